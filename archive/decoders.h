@@ -1,8 +1,13 @@
 // The decoders of the compressed methods. Each works on the shared extraction state
 // (unzip_state.h), is called with ArchiveFile at the member's data, and returns a result
-// code of ExtractMember. The method table of the extraction core lists the ones that exist.
+// code of ExtractMember. The method table of the extraction core (unzip.cpp) lists the ones
+// that exist; adding a decoder is adding its file, its declaration here and one table line.
 #pragma once
 
 namespace archive {
+
+// Method 0: copies the member's bytes straight from the archive to the output, in blocks
+// of up to OutputWindowSize.
+int CopyStoredMember();
 
 }  // namespace archive

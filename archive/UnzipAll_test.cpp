@@ -1,0 +1,201 @@
+#include "archive/UnzipAll.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "rtl/os.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/ZipWriter.h"
+
+using namespace archive;
+using testsupport::ScratchFolder;
+using testsupport::ZipMember;
+using testsupport::ZipWriter;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct InstalledPaths {
+  std::vector<std::string> FileNames = std::vector<std::string>(3001);
+  int FileCount = 0;
+  std::string CurrentFile;
+  std::vector<std::string> Recorded() const {
+    return {FileNames.begin() + 1, FileNames.begin() + 1 + FileCount};
+  }
+};
+
+void Extract(const std::string& archive, const std::string& target, InstalledPaths& paths) {
+  ExtractArchive(archive, target, paths.FileNames, paths.FileCount, paths.CurrentFile);
+}
+
+}  // namespace
+
+TEST(ExtractArchive, UnpacksEveryMemberAndRecordsItsFullPath) {
+  ScratchFolder scratch;
+  scratch.WriteFile("p.zip", ZipWriter()
+                                 .Add(ZipMember::Folder("docs/"))
+                                 .Add(ZipMember::Stored("Vorlek.exe", "program"))
+                                 .Add(ZipMember::Folder("docs/sub/"))
+                                 .Add(ZipMember::Stored("docs/sub/c.txt", "nested"))
+                                 .Add(ZipMember::Stored("empty.txt", ""))
+                                 .Build());
+  InstalledPaths paths;
+  const auto before = fs::current_path();
+  Extract("p.zip", "inst\\target\\", paths);
+  EXPECT_EQ(fs::current_path(), before);
+  EXPECT_EQ(paths.Recorded(), (std::vector<std::string>{
+                                  "inst\\target\\docs\\", "inst\\target\\Vorlek.exe",
+                                  "inst\\target\\docs\\sub\\", "inst\\target\\docs\\sub\\c.txt",
+                                  "inst\\target\\empty.txt"}));
+  EXPECT_EQ(paths.CurrentFile, "inst\\target\\empty.txt");
+  EXPECT_TRUE(paths.FileNames[0].empty());
+  EXPECT_EQ(scratch.ReadFile("inst\\target\\Vorlek.exe"), "program");
+  EXPECT_EQ(scratch.ReadFile("inst\\target\\docs\\sub\\c.txt"), "nested");
+  EXPECT_EQ(scratch.ReadFile("inst\\target\\empty.txt"), "");
+}
+
+TEST(ExtractArchive, FailedMembersAreRecordedAndTheRestFollow) {
+  ScratchFolder scratch;
+  ZipMember badCrc = ZipMember::Stored("bad.txt", "data");
+  badCrc.Crc ^= 1;
+  ZipMember encrypted = ZipMember::Stored("secret.txt", "data");
+  encrypted.Flags = 1;
+  scratch.WriteFile("p.zip", ZipWriter()
+                                 .Add(ZipMember::Raw("odd.bin", 9, "??", "plain"))
+                                 .Add(badCrc)
+                                 .Add(encrypted)
+                                 .Add(ZipMember::Stored("good.txt", "fine"))
+                                 .Add(ZipMember::Stored("good.txt", "second copy"))
+                                 .Build());
+  InstalledPaths paths;
+  paths.FileCount = 5;
+  Extract("p.zip", ".\\", paths);
+  EXPECT_EQ(paths.FileCount, 10);
+  EXPECT_EQ(paths.FileNames[5], "");
+  EXPECT_EQ(paths.FileNames[6], ".\\odd.bin");
+  EXPECT_EQ(paths.FileNames[9], ".\\good.txt");
+  EXPECT_EQ(paths.FileNames[10], ".\\good.txt");
+  EXPECT_FALSE(scratch.Exists("odd.bin"));
+  EXPECT_FALSE(scratch.Exists("bad.txt"));
+  EXPECT_FALSE(scratch.Exists("secret.txt"));
+  EXPECT_EQ(scratch.ReadFile("good.txt"), "second copy");  // the later duplicate wins
+}
+
+TEST(ExtractArchive, MembersThatStepOutOfTheTargetArePassedOver) {
+  ScratchFolder scratch;
+  scratch.WriteFile("p.zip", ZipWriter()
+                                 .Add(ZipMember::Stored("../x.txt", "escape"))
+                                 .Add(ZipMember::Stored("a/../../y.txt", "escape"))
+                                 .Add(ZipMember::Folder("../up/"))
+                                 .Add(ZipMember::Stored("..", "escape"))
+                                 .Add(ZipMember::Stored("a..b/..c", "kept"))
+                                 .Build());
+  InstalledPaths paths;
+  Extract("p.zip", "t\\", paths);
+  EXPECT_EQ(paths.Recorded(), std::vector<std::string>{"t\\a..b\\..c"});
+  EXPECT_EQ(scratch.ReadFile("t\\a..b\\..c"), "kept");
+  EXPECT_FALSE(scratch.Exists("x.txt"));
+  EXPECT_FALSE(scratch.Exists("y.txt"));
+  EXPECT_FALSE(scratch.Exists("up"));
+}
+
+TEST(ExtractArchive, NothingIsRecordedForWhatIsNoUsableArchive) {
+  ScratchFolder scratch;
+  scratch.WriteFile("text.txt", "not an archive");
+  scratch.WriteFile("empty.zip", ZipWriter().Build());
+  fs::create_directory("folder.zip");
+  for (const char* name : {"absent.zip", "text.txt", "empty.zip"}) {
+    SCOPED_TRACE(name);
+    InstalledPaths paths;
+    paths.CurrentFile = "unchanged";
+    Extract(name, "made\\here\\", paths);
+    EXPECT_EQ(paths.FileCount, 0);
+    EXPECT_EQ(paths.CurrentFile, "unchanged");
+    EXPECT_TRUE(fs::is_directory("made/here"));  // the target folder exists all the same
+  }
+}
+
+TEST(ExtractArchive, ArchivesWithoutFolderEntriesUnpackEveryMember) {
+  ScratchFolder scratch;
+  scratch.WriteFile("p.zip", ZipWriter()
+                                 .Add(ZipMember::Stored("a/b/one.txt", "1"))
+                                 .Add(ZipMember::Stored("a/c/two.txt", "2"))
+                                 .Add(ZipMember::Stored("three.txt", "3"))
+                                 .Build());
+  InstalledPaths paths;
+  const std::string target = (fs::current_path() / "abs").string() + "/";
+  Extract("p.zip", target, paths);
+  EXPECT_EQ(paths.FileCount, 3);
+  EXPECT_EQ(scratch.ReadFile("abs/a/b/one.txt"), "1");
+  EXPECT_EQ(scratch.ReadFile("abs/a/c/two.txt"), "2");
+  EXPECT_EQ(scratch.ReadFile("abs/three.txt"), "3");
+}
+
+TEST(ExtractArchive, AMemberWithoutASlotIsNotUnpacked) {
+  ScratchFolder scratch;
+  scratch.WriteFile("p.zip", ZipWriter()
+                                 .Add(ZipMember::Stored("../skipped.txt", "no slot needed"))
+                                 .Add(ZipMember::Stored("1.txt", "1"))
+                                 .Add(ZipMember::Stored("2.txt", "2"))
+                                 .Add(ZipMember::Stored("3.txt", "3"))
+                                 .Build());
+  InstalledPaths paths;
+  paths.FileNames.assign(4, "");  // high bound 3
+  paths.FileCount = 1;
+  Extract("p.zip", "t\\", paths);
+  EXPECT_EQ(paths.FileCount, 3);
+  EXPECT_EQ(paths.FileNames[2], "t\\1.txt");
+  EXPECT_EQ(paths.FileNames[3], "t\\2.txt");
+  EXPECT_EQ(paths.CurrentFile, "t\\2.txt");
+  EXPECT_TRUE(scratch.Exists("t\\2.txt"));
+  EXPECT_FALSE(scratch.Exists("t\\3.txt"));
+}
+
+TEST(ExtractArchive, LongNamesAreRecordedCutAndOverLongPathsRefused) {
+  ScratchFolder scratch;
+  const std::string longName = std::string(200, 'd') + "/" + std::string(99, 'f');
+  scratch.WriteFile("p.zip", ZipWriter()
+                                 .Add(ZipMember::Stored(longName, "long"))
+                                 .Add(ZipMember::Folder(std::string(258, 'g') + "/"))
+                                 .Add(ZipMember::Stored("short.txt", "s"))
+                                 .Build());
+  InstalledPaths paths;
+  Extract("p.zip", "t\\", paths);
+  ASSERT_EQ(paths.FileCount, 3);
+  EXPECT_EQ(paths.FileNames[1], "t\\" + std::string(200, 'd') + "\\" + std::string(58, 'f'));
+  EXPECT_EQ(paths.FileNames[2].size(), 2u + 259u);
+  EXPECT_FALSE(scratch.Exists(paths.FileNames[1]));  // 261 characters: refused
+  EXPECT_FALSE(scratch.Exists("t\\" + std::string(258, 'g')));
+  EXPECT_EQ(scratch.ReadFile("t\\short.txt"), "s");
+}
+
+TEST(ForceFolderPath, CreatesOutermostFirstAndNeverShortNames) {
+  ScratchFolder scratch;
+  ForceFolderPath("ppp\\q\\r\\");
+  EXPECT_TRUE(FolderExists("ppp\\q\\r"));
+  ForceFolderPath("p\\q\\");  // "p" is never made, so neither is what lies in it
+  EXPECT_FALSE(FolderExists("p"));
+  ForceFolderPath(".\\Scripts\\");
+  EXPECT_TRUE(FolderExists("Scripts"));
+  ForceFolderPath("ab\\");  // two characters: never created
+  EXPECT_FALSE(FolderExists("ab"));
+  ForceFolderPath("");
+  ForceFolderPath(".\\");
+  scratch.WriteFile("file.txt", "x");
+  EXPECT_FALSE(FolderExists("file.txt"));
+  EXPECT_FALSE(FolderExists("absent"));
+  EXPECT_TRUE(FolderExists("."));
+}
+
+TEST(HasParentStep, FindsDotDotComponentsOnly) {
+  EXPECT_TRUE(HasParentStep(".."));
+  EXPECT_TRUE(HasParentStep("..\\x"));
+  EXPECT_TRUE(HasParentStep("a\\..\\x"));
+  EXPECT_TRUE(HasParentStep("a\\.."));
+  EXPECT_FALSE(HasParentStep("a..\\..b"));
+  EXPECT_FALSE(HasParentStep("."));
+  EXPECT_FALSE(HasParentStep("...\\x"));
+}

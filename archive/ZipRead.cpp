@@ -1,0 +1,225 @@
+#include "archive/ZipRead.h"
+
+#include <cstring>
+#include <new>
+
+#include "archive/packdefs.h"
+#include "rtl/FolderChange.h"
+#include "rtl/SysUtils.h"
+
+namespace archive {
+namespace {
+
+// Behind the window of a windowed cursor, in the same allocation: the archive kept open
+// and how many bytes of the window hold data read from it. Bytes behind that count were
+// never read (a directory offset beyond the end, or the last slide at the end of the
+// file), so the walk does not decode them.
+struct SaveArea {
+  rtl::UntypedFile File;
+  uint32_t ValidBytes = 0;
+};
+
+bool IsWindowed(const TZipDirEntry& entry) { return entry.DirBufferSize == DirWindowSize; }
+
+SaveArea& Save(const TZipDirEntry& entry) {
+  return *reinterpret_cast<SaveArea*>(entry.DirBuffer + DirWindowSize);
+}
+
+uint8_t* AllocateBuffer(uint32_t size, bool windowed) {
+  size_t bytes = windowed ? DirWindowSize + sizeof(SaveArea) : (size ? size : 1);
+  auto* buffer = new (std::nothrow) uint8_t[bytes];
+  if (!buffer) throw rtl::EOutOfMemory();
+  if (windowed) new (buffer + DirWindowSize) SaveArea();
+  return buffer;
+}
+
+void FreeBuffer(TZipDirEntry& entry) {
+  if (IsWindowed(entry)) Save(entry).~SaveArea();
+  delete[] entry.DirBuffer;
+  entry.DirBuffer = nullptr;
+}
+
+// The bytes of the buffer that hold directory data.
+uint32_t DataEnd(const TZipDirEntry& entry) {
+  return IsWindowed(entry) ? Save(entry).ValidBytes : entry.DirBufferSize;
+}
+
+// 46 + name + extra field + comment, for a header with its fixed part in the buffer.
+uint32_t HeaderExtent(const uint8_t* h) {
+  return CentralHeaderSize + ReadLe16(h + 28) + ReadLe16(h + 30) + ReadLe16(h + 32);
+}
+
+bool HeaderFits(const uint8_t* h, uint32_t remain) {
+  return remain >= CentralHeaderSize && HeaderExtent(h) <= remain;
+}
+
+// Moves the unread tail to the front and fills the window behind it from the archive.
+bool SlideWindow(TZipDirEntry& entry) {
+  SaveArea& save = Save(entry);
+  uint32_t tail = save.ValidBytes - entry.DirPosition;
+  std::memmove(entry.DirBuffer, entry.DirBuffer + entry.DirPosition, tail);
+  entry.DirPosition = 0;
+  save.ValidBytes = tail;
+  uint32_t got = 0;
+  if (save.File.BlockRead(entry.DirBuffer + tail, DirWindowSize - tail, got) != 0) return false;
+  save.ValidBytes = tail + got;
+  return true;
+}
+
+// Position of the end record nearest the end of the file, searched block by block
+// backwards, and its directory offset; -1 when there is none or the file cannot be read.
+int64_t FindEndRecord(rtl::UntypedFile& file, int64_t size, uint32_t& offset) {
+  uint8_t block[EndSearchBlock];
+  int64_t length = size > EndSearchBlock ? EndSearchBlock : size;
+  int64_t start = size - length;
+  for (;;) {
+    uint32_t got = 0;
+    if (file.Seek(start) != 0 || file.BlockRead(block, static_cast<uint32_t>(length), got) != 0 ||
+        got != length)
+      return -1;
+    for (int64_t i = length - EndRecordSize; i >= 0; --i)
+      if (HasSignature(block + i, EndOfDirSignature)) {
+        offset = ReadLe32(block + i + 16);
+        return start + i;
+      }
+    if (start == 0) return -1;
+    start -= length - EndRecordSize;
+    if (start < 0) start = 0;
+  }
+}
+
+}  // namespace
+
+int TryChangeFolder(const char* path) { return static_cast<int>(rtl::ChangeFolderResult(path)); }
+
+bool HasArchiveAfterStub(uint8_t (&header)[10], rtl::UntypedFile& file) {
+  int64_t pages = ReadLe16(header + 4);
+  int64_t last = ReadLe16(header + 2);
+  int64_t end = last == 0 ? pages * 512 : (pages - 1) * 512 + last;
+  if (end <= 0) return false;
+  uint32_t got = 0;
+  if (file.Seek(end) != 0 || file.BlockRead(header, sizeof header, got) != 0 || got < 4)
+    return false;
+  if (HasSignature(header, LocalHeaderSignature)) return true;
+  return got >= 5 && HasSignature(header + 1, LocalHeaderSignature);
+}
+
+bool IsZipArchive(const char* name) {
+  size_t length = std::strlen(name);
+  if (length > MaxMemberName || !std::strchr(name, '.')) return false;
+  char copy[MaxMemberName + 1];
+  std::memcpy(copy, name, length + 1);
+  if (length > 0 && copy[length - 1] == '\\') copy[length - 1] = '\0';
+  if (TryChangeFolder(copy) == 0) return false;  // a folder, which stays current
+
+  rtl::UntypedFile file;
+  if (file.Reset(copy) != 0) return false;
+  uint8_t header[10];
+  uint32_t got = 0;
+  bool result = false;
+  if (file.BlockRead(header, sizeof header, got) == 0) {
+    if (got == sizeof header && HasSignature(header, LocalHeaderSignature))
+      result = true;
+    else if (got > 2 && header[0] == 'M' && header[1] == 'Z')
+      result = HasArchiveAfterStub(header, file);
+  }
+  file.Close();
+  return result;
+}
+
+int OpenZipDirectory(const char* name, TZipDirEntry& entry) {
+  entry.DirBuffer = nullptr;
+  rtl::UntypedFile file;
+  if (file.Reset(name) != 0) return ReaderOpenFailed;
+  int64_t size = 0;
+  if (uint32_t error = file.FileSize(size); error != 0) {
+    file.Close();
+    throw rtl::EInOutError(error);
+  }
+  uint32_t offset = 0;
+  int64_t end = size == 0 ? -1 : FindEndRecord(file, size, offset);
+  if (end < 0) {
+    file.Close();
+    return ReaderOpenFailed;
+  }
+  if (end < CentralHeaderSize) {
+    file.Close();
+    return ReaderNoDirectory;
+  }
+
+  // The directory and the end record's signature; an offset behind the end record wraps
+  // to a large length and is read windowed.
+  uint32_t length = static_cast<uint32_t>(end) - offset + 4;
+  bool windowed = length >= DirWindowSize;
+  entry.DirBufferSize = windowed ? DirWindowSize : static_cast<uint16_t>(length);
+  entry.DirPosition = 0;
+  try {
+    entry.DirBuffer = AllocateBuffer(entry.DirBufferSize, windowed);
+  } catch (...) {
+    file.Close();
+    throw;
+  }
+  uint32_t got = 0;
+  if (file.Seek(offset) != 0 || file.BlockRead(entry.DirBuffer, entry.DirBufferSize, got) != 0) {
+    FreeBuffer(entry);
+    file.Close();
+    return ReaderOpenFailed;
+  }
+  if (windowed) {
+    Save(entry).File = file;
+    Save(entry).ValidBytes = got;
+  } else {
+    entry.DirBufferSize = static_cast<uint16_t>(got);  // the directory ends where the data does
+    file.Close();
+  }
+  int result = ParseCentralEntry(entry);
+  if (result != ReaderOk) CloseZipDirectory(entry);
+  return result;
+}
+
+int ParseCentralEntry(TZipDirEntry& entry) {
+  if (IsWindowed(entry)) {
+    uint32_t remain = DataEnd(entry) - entry.DirPosition;
+    if (!HeaderFits(entry.DirBuffer + entry.DirPosition, remain) && !SlideWindow(entry))
+      return ReaderEnd;
+  }
+  const uint8_t* h = entry.DirBuffer + entry.DirPosition;
+  uint32_t remain = DataEnd(entry) - entry.DirPosition;
+  if (remain >= 4 && HasSignature(h, EndOfDirSignature)) return ReaderEnd;
+  if (!HeaderFits(h, remain) || !HasSignature(h, CentralHeaderSignature)) return ReaderEnd;
+
+  entry.UncompressedSize = ReadLe32(h + 24);
+  entry.CompressedSize = ReadLe32(h + 20);
+  entry.Attributes = h[5] == 0 ? h[38] : 0;  // DOS attributes only from an MS-DOS host
+  entry.DosDateTime = ReadLe32(h + 12);
+  entry.FileCrc = ReadLe32(h + 16);
+  entry.Flags = ReadLe16(h + 8);
+  entry.HeaderOffset = ReadLe32(h + 42);
+  entry.Method = ReadLe16(h + 10);
+
+  uint16_t nameLength = ReadLe16(h + 28);
+  int n = 0;
+  while (n < nameLength && n < MaxMemberName && h[CentralHeaderSize + n] != 0) {
+    char c = static_cast<char>(h[CentralHeaderSize + n]);
+    entry.MemberName[n++] = c == '/' ? '\\' : c;
+  }
+  entry.MemberName[n] = '\0';
+
+  entry.DirPosition = static_cast<uint16_t>(entry.DirPosition + HeaderExtent(h));
+  return ReaderOk;
+}
+
+int NextZipEntry(TZipDirEntry& entry) {
+  if (!entry.DirBuffer) return ReaderNoDirectory;
+  int result = ParseCentralEntry(entry);
+  if (result != ReaderOk) CloseZipDirectory(entry);
+  return result;
+}
+
+void CloseZipDirectory(TZipDirEntry& entry) {
+  if (!entry.DirBuffer) return;
+  if (IsWindowed(entry)) Save(entry).File.Close();  // an error of the close is of no use
+  FreeBuffer(entry);
+}
+
+}  // namespace archive

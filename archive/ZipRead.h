@@ -1,0 +1,70 @@
+// The ZIP directory reader: tells whether a file is a ZIP archive (also one behind a DOS
+// program image), finds the end-of-central-directory record, and hands out the central
+// directory one entry at a time in a cursor owned by the caller.
+//
+// The cursor holds all of the reader's state, so several cursors can be open at once; one
+// cursor belongs to one caller. Memory per cursor is bounded by DirWindowSize: a larger
+// directory is read through a sliding window, the archive kept open meanwhile.
+#pragma once
+
+#include <cstdint>
+
+#include "rtl/UntypedFile.h"
+
+namespace archive {
+
+inline constexpr uint8_t CentralHeaderSignature[4] = {'P', 'K', 1, 2};
+inline constexpr uint8_t LocalHeaderSignature[4] = {'P', 'K', 3, 4};
+inline constexpr uint32_t EndSearchBlock = 4096;
+inline constexpr uint16_t DirWindowSize = 64000;
+inline constexpr int EndRecordSize = 22;
+inline constexpr int CentralHeaderSize = 46;
+inline constexpr int MaxMemberName = 259;
+
+// Results of OpenZipDirectory and NextZipEntry.
+inline constexpr int ReaderOk = 0;
+inline constexpr int ReaderEnd = 1;
+inline constexpr int ReaderOpenFailed = -1;
+inline constexpr int ReaderNoDirectory = -2;
+
+// The cursor and its current entry. Hand it zeroed to OpenZipDirectory.
+struct TZipDirEntry {
+  uint8_t* DirBuffer = nullptr;  // the loaded directory; nullptr when the cursor is closed
+  uint16_t DirBufferSize = 0;    // DirWindowSize: windowed reading, the archive kept open
+  uint16_t DirPosition = 0;      // offset of the next central header in the buffer
+  uint32_t DosDateTime = 0;      // DOS time in the low word, date in the high word
+  uint32_t UncompressedSize = 0;
+  uint32_t CompressedSize = 0;
+  uint32_t HeaderOffset = 0;  // of the local header, from the start of the file
+  uint32_t FileCrc = 0;
+  char MemberName[MaxMemberName + 1] = {};  // "/" turned into "\", cut at 259
+  uint16_t Method = 0;
+  uint16_t Attributes = 0;  // DOS attributes when made on MS-DOS, else 0
+  uint16_t Flags = 0;
+};
+
+// True for a file that begins with a local header, or with a DOS program image followed
+// by one. A name without any "." is refused. A name (less one trailing "\") that is an
+// existing folder is refused and becomes the current folder.
+bool IsZipArchive(const char* name);
+
+// Opens the directory of the archive and decodes the first entry into entry.
+// May raise rtl::EInOutError when the archive's size cannot be measured.
+int OpenZipDirectory(const char* name, TZipDirEntry& entry);
+// Decodes the next entry; any result but ReaderOk closes the cursor.
+int NextZipEntry(TZipDirEntry& entry);
+// Frees the buffer and closes a kept archive; harmless on a closed cursor.
+void CloseZipDirectory(TZipDirEntry& entry);
+
+// Decodes the header at DirPosition and moves past it (sliding the window when needed);
+// ReaderOk or ReaderEnd. Leaves the cursor open either way.
+int ParseCentralEntry(TZipDirEntry& entry);
+
+// header: the first 10 bytes of file, which begin with "MZ". True when a local header
+// stands at the end of the DOS image or one byte behind it. Reuses header as its buffer.
+bool HasArchiveAfterStub(uint8_t (&header)[10], rtl::UntypedFile& file);
+
+// Makes path the current folder; the run-time library's I/O result, 0 for a folder.
+int TryChangeFolder(const char* path);
+
+}  // namespace archive

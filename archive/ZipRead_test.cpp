@@ -1,0 +1,336 @@
+#include "archive/ZipRead.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/ZipWriter.h"
+
+using namespace archive;
+using testsupport::ScratchFolder;
+using testsupport::ZipLayout;
+using testsupport::ZipMember;
+using testsupport::ZipWriter;
+
+namespace {
+
+struct Listing {
+  int openResult = 0;
+  int lastResult = 0;
+  std::vector<std::string> names;
+  std::vector<uint32_t> offsets;
+  uint16_t bufferSize = 0;  // as the open left it
+};
+
+Listing List(const char* name) {
+  Listing l;
+  TZipDirEntry e;
+  l.openResult = OpenZipDirectory(name, e);
+  l.bufferSize = e.DirBufferSize;
+  int r = l.openResult;
+  while (r == ReaderOk) {
+    l.names.push_back(e.MemberName);
+    l.offsets.push_back(e.HeaderOffset);
+    r = NextZipEntry(e);
+  }
+  l.lastResult = r;
+  EXPECT_EQ(e.DirBuffer, nullptr);
+  return l;
+}
+
+// An archive of stored members whose central directory, with the end record's signature,
+// is exactly length bytes long: names are padded to fit.
+std::string ArchiveWithDirectoryOf(uint32_t length, int* members) {
+  ZipWriter w;
+  uint32_t left = length - 4;
+  int n = 0;
+  while (left > 0) {
+    uint32_t entry = left > 300 ? 250 : left;  // the last entry takes the rest
+    if (left > 300 && left - entry < 46 + 20) entry = left - 100;
+    std::string name = "m" + std::to_string(n) + "_";
+    name.resize(entry - 46, 'x');
+    w.Add(ZipMember::Stored(name, "data" + std::to_string(n)));
+    left -= entry;
+    ++n;
+  }
+  *members = n;
+  return w.Build();
+}
+
+}  // namespace
+
+TEST(ZipRead, ListsEntriesInOrderWithFieldsFromTheCentralHeaders) {
+  ScratchFolder scratch;
+  ZipMember a = ZipMember::Stored("dir/sub/a.txt", "hello");
+  a.CentralExtra = std::string(9, 'e');
+  a.Comment = "an entry comment";
+  a.ExternalAttributes = 0x21;  // archive + read-only, made on MS-DOS
+  a.DosDateTime = 0x12345678;
+  ZipMember b = ZipMember::Raw("b.bin", 8, "zz", "plain text");
+  b.HostSystem = 3;  // Unix: its attribute byte means nothing to us
+  b.ExternalAttributes = 0x81A40021;
+  b.Flags = 0x0006;
+  ZipLayout layout;
+  scratch.WriteFile("t.zip", ZipWriter().Add(a).Add(b).Add(ZipMember::Folder("dir/")).Build(&layout));
+
+  TZipDirEntry e;
+  ASSERT_EQ(OpenZipDirectory("t.zip", e), ReaderOk);
+  EXPECT_NE(e.DirBuffer, nullptr);
+  EXPECT_STREQ(e.MemberName, "dir\\sub\\a.txt");
+  EXPECT_EQ(e.Attributes, 0x21);
+  EXPECT_EQ(e.DosDateTime, 0x12345678u);
+  EXPECT_EQ(e.FileCrc, testsupport::Crc32Of("hello"));
+  EXPECT_EQ(e.CompressedSize, 5u);
+  EXPECT_EQ(e.UncompressedSize, 5u);
+  EXPECT_EQ(e.HeaderOffset, layout.LocalOffsets[0]);
+  EXPECT_EQ(e.Method, 0);
+
+  ASSERT_EQ(NextZipEntry(e), ReaderOk);
+  EXPECT_STREQ(e.MemberName, "b.bin");
+  EXPECT_EQ(e.Attributes, 0);
+  EXPECT_EQ(e.Method, 8);
+  EXPECT_EQ(e.Flags, 6);
+  EXPECT_EQ(e.CompressedSize, 2u);
+  EXPECT_EQ(e.UncompressedSize, 10u);
+  EXPECT_EQ(e.HeaderOffset, layout.LocalOffsets[1]);
+
+  ASSERT_EQ(NextZipEntry(e), ReaderOk);
+  EXPECT_STREQ(e.MemberName, "dir\\");
+  EXPECT_EQ(e.Attributes, 0x10);
+
+  EXPECT_EQ(NextZipEntry(e), ReaderEnd);
+  EXPECT_EQ(e.DirBuffer, nullptr);
+  EXPECT_EQ(NextZipEntry(e), ReaderNoDirectory);
+  CloseZipDirectory(e);
+  CloseZipDirectory(e);
+}
+
+TEST(ZipRead, NamesAreCutAt259CharactersAndAtAZeroByte) {
+  ScratchFolder scratch;
+  std::string longName(300, 'n');
+  longName[0] = 'a';
+  longName[258] = 'z';
+  std::string withZero("before\0after", 12);
+  scratch.WriteFile("t.zip", ZipWriter()
+                                 .Add(ZipMember::Stored(longName, "1"))
+                                 .Add(ZipMember::Stored(withZero, "2"))
+                                 .Add(ZipMember::Stored("last", "3"))
+                                 .Build());
+  Listing l = List("t.zip");
+  ASSERT_EQ(l.names.size(), 3u);
+  EXPECT_EQ(l.names[0], longName.substr(0, 259));
+  EXPECT_EQ(l.names[1], "before");
+  EXPECT_EQ(l.names[2], "last");  // the cut names did not upset the walk
+}
+
+TEST(ZipRead, EndRecordSearch) {
+  ScratchFolder scratch;
+  const std::string one = ZipWriter().Add(ZipMember::Stored("a", "x")).Build();
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int open;
+    size_t entries;
+  } cases[] = {
+      {"empty file", "", ReaderOpenFailed, 0},
+      {"21 bytes", std::string(21, 'P'), ReaderOpenFailed, 0},
+      {"no end record", std::string(10000, 'x'), ReaderOpenFailed, 0},
+      {"only an end record", ZipWriter().Build(), ReaderNoDirectory, 0},
+      {"only an end record, commented", ZipWriter().Comment(std::string(5000, 'c')).Build(),
+       ReaderNoDirectory, 0},
+      {"one member", one, ReaderOk, 1},
+      // A comment longer than one search block: the record is found in an earlier block.
+      {"long comment", ZipWriter().Add(ZipMember::Stored("a", "x")).Comment(std::string(9000, 'c')).Build(),
+       ReaderOk, 1},
+      // The end signature in the last 21 bytes can be no record: it is not taken.
+      {"signature in the tail",
+       ZipWriter().Add(ZipMember::Stored("a", "x")).Comment("PK\5\6" + std::string(15, '\0')).Build(),
+       ReaderOk, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scratch.WriteFile("t.zip", c.bytes);
+    Listing l = List("t.zip");
+    EXPECT_EQ(l.openResult, c.open);
+    EXPECT_EQ(l.names.size(), c.entries);
+  }
+  EXPECT_EQ(List("absent.zip").openResult, ReaderOpenFailed);
+}
+
+TEST(ZipRead, ACommentHoldingTheSignatureWinsWhenNearerTheEnd) {
+  ScratchFolder scratch;
+  // A fake end record inside the comment, 22 or more bytes before the end of the file, whose
+  // directory offset points at its own position: the walk then meets it as the end.
+  ZipLayout layout;
+  std::string comment = "PK\5\6" + std::string(12, '\0') + "OFFS" + std::string(2, '\0') +
+                        std::string(30, '-');
+  std::string bytes = ZipWriter().Add(ZipMember::Stored("a", "x")).Comment(comment).Build(&layout);
+  size_t fake = layout.EndOffset + 22;
+  testsupport::Poke32(bytes, fake + 16, static_cast<uint32_t>(fake));
+  scratch.WriteFile("t.zip", bytes);
+  TZipDirEntry e;
+  EXPECT_EQ(OpenZipDirectory("t.zip", e), ReaderEnd);  // the fake record is taken
+  EXPECT_EQ(e.DirBuffer, nullptr);
+}
+
+TEST(ZipRead, DirectoryOffsetPointingAtTheEndRecordEndsAtOnce) {
+  ScratchFolder scratch;
+  ZipLayout layout;
+  std::string bytes = ZipWriter().Add(ZipMember::Stored("a", std::string(40, 'x'))).Build(&layout);
+  testsupport::Poke32(bytes, layout.EndOffset + 16, layout.EndOffset);
+  scratch.WriteFile("t.zip", bytes);
+  TZipDirEntry e;
+  EXPECT_EQ(OpenZipDirectory("t.zip", e), ReaderEnd);
+  EXPECT_EQ(e.DirBuffer, nullptr);
+}
+
+TEST(ZipRead, WholeAndWindowedDirectoriesListEveryEntry) {
+  ScratchFolder scratch;
+  struct Case {
+    uint32_t length;
+    uint16_t bufferSize;
+  } cases[] = {{63999, 63999}, {64000, DirWindowSize}, {70000, DirWindowSize},
+               {130000, DirWindowSize}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    int members = 0;
+    scratch.WriteFile("t.zip", ArchiveWithDirectoryOf(c.length, &members));
+    Listing l = List("t.zip");
+    EXPECT_EQ(l.openResult, ReaderOk);
+    EXPECT_EQ(l.lastResult, ReaderEnd);
+    EXPECT_EQ(l.bufferSize, c.bufferSize);
+    ASSERT_EQ(static_cast<int>(l.names.size()), members);
+    for (int i = 0; i < members; ++i)
+      ASSERT_EQ(l.names[i].rfind("m" + std::to_string(i) + "_", 0), 0u) << i;
+  }
+}
+
+TEST(ZipRead, SeveralCursorsAtOnce) {
+  ScratchFolder scratch;
+  int members = 0;
+  scratch.WriteFile("big.zip", ArchiveWithDirectoryOf(130000, &members));
+  scratch.WriteFile("small.zip", ZipWriter().Add(ZipMember::Stored("s1", "1")).Add(ZipMember::Stored("s2", "2")).Build());
+  TZipDirEntry big, small;
+  ASSERT_EQ(OpenZipDirectory("big.zip", big), ReaderOk);
+  ASSERT_EQ(OpenZipDirectory("small.zip", small), ReaderOk);
+  int seen = 1;
+  while (NextZipEntry(big) == ReaderOk) {
+    ++seen;
+    if (seen == 2) {
+      ASSERT_EQ(NextZipEntry(small), ReaderOk);
+      EXPECT_STREQ(small.MemberName, "s2");
+    }
+  }
+  EXPECT_EQ(seen, members);
+  EXPECT_EQ(NextZipEntry(small), ReaderEnd);
+}
+
+TEST(ZipRead, DamagedDirectoriesEndTheWalkWithoutHarm) {
+  ScratchFolder scratch;
+  ZipLayout layout;
+  ZipWriter w;
+  for (int i = 0; i < 3; ++i) w.Add(ZipMember::Stored("m" + std::to_string(i), "data"));
+  const std::string good = w.Build(&layout);
+  int windowedMembers = 0;
+  const std::string big = ArchiveWithDirectoryOf(70000, &windowedMembers);
+  auto damaged = [&](auto change) {
+    std::string b = good;
+    change(b);
+    return b;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int open;
+    size_t entries;
+  } cases[] = {
+      {"second header's signature", damaged([&](std::string& b) { b[layout.CentralOffsets[1]] = 'X'; }),
+       ReaderOk, 1},
+      {"name length beyond the directory",
+       damaged([&](std::string& b) { testsupport::Poke16(b, layout.CentralOffsets[2] + 28, 0xFFFF); }),
+       ReaderOk, 2},
+      {"directory offset past the end of the file",
+       damaged([&](std::string& b) { testsupport::Poke32(b, layout.EndOffset + 16, 0x7FFFFFF0); }),
+       ReaderEnd, 0},
+      {"directory offset behind the end record",
+       damaged([&](std::string& b) { testsupport::Poke32(b, layout.EndOffset + 16, layout.EndOffset + 2); }),
+       ReaderEnd, 0},
+      {"directory offset at the start", damaged([&](std::string& b) { testsupport::Poke32(b, layout.EndOffset + 16, 0); }),
+       ReaderEnd, 0},
+      {"windowed directory cut short", big.substr(0, 40000) + big.substr(big.size() - 22), ReaderEnd, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scratch.WriteFile("t.zip", c.bytes);
+    Listing l = List("t.zip");
+    EXPECT_EQ(l.openResult, c.open);
+    EXPECT_EQ(l.names.size(), c.entries);
+  }
+}
+
+TEST(ZipRead, WindowedDirectoryWhoseTailRunsOutEndsCleanly) {
+  ScratchFolder scratch;
+  // The end record's offset points into the middle of a large directory whose end has been
+  // cut away: the last slide reads less than it consumed, and stale bytes must not be
+  // taken for headers.
+  int members = 0;
+  std::string big = ArchiveWithDirectoryOf(130000, &members);
+  std::string bytes = big.substr(0, big.size() - 22 - 30000);
+  std::string end = big.substr(big.size() - 22);
+  scratch.WriteFile("t.zip", bytes + end);
+  Listing l = List("t.zip");
+  EXPECT_EQ(l.openResult, ReaderOk);
+  EXPECT_EQ(l.lastResult, ReaderEnd);
+  EXPECT_LT(l.names.size(), static_cast<size_t>(members));
+  for (size_t i = 0; i < l.names.size(); ++i)
+    ASSERT_EQ(l.names[i].rfind("m" + std::to_string(i) + "_", 0), 0u) << i;
+}
+
+TEST(ZipRead, IsZipArchive) {
+  ScratchFolder scratch;
+  const std::string zip = ZipWriter().Add(ZipMember::Stored("a.txt", "x")).Build();
+  const std::string& body = zip;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool accepted;
+  } cases[] = {
+      {"archive", zip, true},
+      {"nine bytes of a local header", zip.substr(0, 9), false},
+      {"text", "just some text", false},
+      {"DOS image ending at a local header", testsupport::DosStub(1000, 1000) + body, true},
+      {"DOS image ending one byte before one", testsupport::DosStub(999, 1000) + body, true},
+      {"DOS image ending two bytes before one", testsupport::DosStub(998, 1000) + body, false},
+      {"DOS image of whole pages", testsupport::DosStub(1024, 1024) + body, true},
+      {"DOS program without an archive", testsupport::DosStub(1000, 2000), false},
+      {"DOS header with no pages", testsupport::DosStub(0, 600) + body, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scratch.WriteFile("t.zip", c.bytes);
+    EXPECT_EQ(IsZipArchive("t.zip"), c.accepted);
+  }
+  scratch.WriteFile("nodot", zip);
+  EXPECT_FALSE(IsZipArchive("nodot"));
+  EXPECT_FALSE(IsZipArchive("absent.zip"));
+  EXPECT_FALSE(IsZipArchive(std::string(300, 'a').append(".zip").c_str()));
+
+  // An archive behind a DOS program lists with the offsets from the start of the file.
+  ZipLayout layout;
+  std::string inner = ZipWriter().Prefix(testsupport::DosStub(700, 700)).Add(ZipMember::Stored("in.txt", "y")).Build(&layout);
+  scratch.WriteFile("sfx.exe", inner);
+  EXPECT_TRUE(IsZipArchive("sfx.exe"));
+  Listing l = List("sfx.exe");
+  ASSERT_EQ(l.names.size(), 1u);
+  EXPECT_EQ(l.offsets[0], 700u);
+}
+
+TEST(ZipRead, AFolderNamedLikeAnArchiveIsRefusedAndBecomesCurrent) {
+  ScratchFolder scratch;
+  std::filesystem::create_directory("data.zip");
+  EXPECT_FALSE(IsZipArchive("data.zip\\"));
+  EXPECT_EQ(std::filesystem::current_path().filename(), "data.zip");
+}

@@ -1,0 +1,348 @@
+// The extraction core: ExtractMember, the shared state's operations, the stored method and
+// the method table that dispatches a member's data to its decoder.
+#include "archive/unzip.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "archive/Crc32.h"
+#include "archive/ZipRead.h"
+#include "archive/decoders.h"
+#include "archive/packdefs.h"
+#include "archive/unzip_host.h"
+#include "archive/unzip_paths.h"
+#include "archive/unzip_state.h"
+#include "rtl/SysUtils.h"
+
+namespace os = rtl::os;
+
+namespace archive {
+
+ExtractionState State;
+
+namespace {
+
+// An extraction whose last pump is older than this counts as abandoned.
+constexpr uint32_t BusyTimeout = 60000;
+constexpr int LocalHeaderSize = 30;
+constexpr uint16_t FlagEncrypted = 0x0001;
+constexpr uint16_t FlagDataDescriptor = 0x0008;
+constexpr uint16_t AbortAnswer = 0xFFFF;
+constexpr int MaxOutName = 259;
+
+// One line per method that has a decoder; SupportedMethodMask follows from it.
+struct MethodDecoder {
+  uint16_t Method;
+  int (*Decode)(uint16_t method);
+};
+constexpr MethodDecoder MethodTable[] = {
+    {0, [](uint16_t) { return CopyStoredMember(); }},
+};
+
+constexpr uint32_t MaskOfMethodTable() {
+  uint32_t mask = 0;
+  for (const auto& entry : MethodTable) mask |= 1u << entry.Method;
+  return mask;
+}
+static_assert(sizeof(MethodTable) / sizeof(MethodTable[0]) <= 32);
+
+int Decode(uint16_t method) {
+  for (const auto& entry : MethodTable)
+    if (entry.Method == method) return entry.Decode(method);
+  return ExtractUnsupported;
+}
+
+// The member's output window, and what must not outlive the call when an exception leaves
+// ExtractMember: the window itself and the open files. ExtractInProgress is left to the
+// caller, which clears it only on a return.
+class MemberScope {
+ public:
+  MemberScope() {
+    window_ = new (std::nothrow) uint8_t[OutputWindowSize]();
+    if (!window_) throw rtl::EOutOfMemory();
+    State.OutputWindow = window_;
+  }
+  ~MemberScope() {
+    if (State.ArchiveFile.IsOpen()) os::Close(State.ArchiveFile);
+    if (State.OutputFile.IsOpen()) os::Close(State.OutputFile);
+    State.OutputWindow = nullptr;
+    delete[] window_;
+  }
+  MemberScope(const MemberScope&) = delete;
+  MemberScope& operator=(const MemberScope&) = delete;
+
+ private:
+  uint8_t* window_;
+};
+
+uint16_t* NoticeWord() { return reinterpret_cast<uint16_t*>(&State.LastPercent); }
+
+void SendNotice(uint16_t* word) {
+  host::SendProgressNotice(State.NotifyWindow, State.NotifyId, word);
+}
+
+// Walks the output name's folders from the current folder (from a drive's root for a name
+// with a drive letter), entering each and creating the missing ones, then comes back to the
+// folder it started from: later members and relative names still resolve where the caller
+// meant. Without a way back there is no walk.
+void WalkOutputFolders(const char* name) {
+  std::string start;
+  if (os::CurrentFolder(start) != os::kOk) return;
+  char work[MaxOutName + 1];
+  std::strcpy(work, name);
+  const char* lastSeparator = std::strrchr(work, '\\');
+  const char* fileStart = lastSeparator ? lastSeparator + 1 : nullptr;
+
+  char* component = NextPathToken(work, '\\');
+  if (component && component[0] != '\0' && component[1] == ':') {
+    const char root[] = {component[0], ':', '\\', '\0'};
+    EnterFolder(root);
+    component = NextPathToken(nullptr, '\\');
+  }
+  while (component && component != fileStart) {
+    if (EnterFolder(component) != 0 && (MakeFolder(component) != 0 || EnterFolder(component) != 0))
+      break;
+    component = NextPathToken(nullptr, '\\');
+  }
+  os::ChangeFolder(start.c_str());
+}
+
+// The data descriptor's CRC, read through the bit reader: its signature is taken as
+// present and skipped unseen.
+uint32_t ReadDescriptorCrc(uint16_t method) {
+  if (method == 0)
+    ResetBitReader();  // the stored copy read the archive directly, up to the descriptor
+  else
+    DropBits(State.BitCount % 8);
+  for (int i = 0; i < 2; ++i) {
+    NeedBits(16);
+    DropBits(16);
+  }
+  NeedBits(16);
+  uint32_t low = State.BitBuffer & 0xFFFF;
+  DropBits(16);
+  NeedBits(16);
+  uint32_t high = State.BitBuffer & 0xFFFF;
+  DropBits(16);
+  return low | (high << 16);
+}
+
+// From an open archive on: everything ExtractMember does once the busy guard and the
+// window are behind it. Leaves the archive open on early returns; the scope closes it.
+int ExtractOpenMember(const char* OutName, uint16_t Attr, uint32_t Offset,
+                      uintptr_t NotifyWindow, int16_t NotifyId) {
+  uint8_t* header = State.InputBuffer;
+  uint32_t got = 0;
+  if (os::Seek(State.ArchiveFile, Offset) != os::kOk) return ExtractArchiveError;
+  if (os::Read(State.ArchiveFile, header, LocalHeaderSize, got) != os::kOk ||
+      got != LocalHeaderSize || !HasSignature(header, LocalHeaderSignature))
+    return ExtractArchiveError;
+
+  const uint32_t dataStart = Offset + LocalHeaderSize + ReadLe16(header + 26) + ReadLe16(header + 28);
+  const uint32_t packedTime = ReadLe32(header + 10);
+  const uint16_t method = ReadLe16(header + 8);
+  State.MemberFlags = ReadLe16(header + 6);
+  State.CompressedSize = static_cast<int32_t>(ReadLe32(header + 18));
+  State.UncompressedSize = static_cast<int32_t>(ReadLe32(header + 22));
+  uint32_t expectedCrc = ReadLe32(header + 14);
+  if ((State.MemberFlags & FlagDataDescriptor) && method != 0 && State.CompressedSize == 0) {
+    State.CompressedSize = State.UncompressedSize = UnknownSizeSentinel;
+    expectedCrc = 0;
+  }
+  if (method >= 32 || !(SupportedMethodMask() & (1u << method))) return ExtractUnsupported;
+  if (State.MemberFlags & FlagEncrypted) return ExtractEncrypted;
+
+  State.BytesRead = 0;
+  if (os::Seek(State.ArchiveFile, dataStart) != os::kOk) return ExtractArchiveError;
+
+  // A name that does not fit the name buffer is refused, never cut or overrun.
+  const size_t length = std::strlen(OutName);
+  const bool appendSeparator = (Attr & FolderAttribute) && length > 0 && OutName[length - 1] != '\\';
+  if (length + appendSeparator > MaxOutName) return ExtractWriteError;
+  char name[MaxOutName + 1];
+  std::memcpy(name, OutName, length + 1);
+  if (appendSeparator) std::strcpy(name + length, "\\");
+  const bool isFolder = name[0] != '\0' && name[std::strlen(name) - 1] == '\\';
+
+  uint32_t created = isFolder ? os::kPathNotFound : os::CreateReadWrite(name, State.OutputFile);
+  if (created == os::kPathNotFound) {
+    WalkOutputFolders(name);
+    if (isFolder) return ExtractOk;
+    created = os::CreateReadWrite(name, State.OutputFile);
+  }
+  if (created != os::kOk) return ExtractWriteError;
+
+  State.InputExhausted = false;
+  State.NotifyWindow = NotifyWindow;
+  State.NotifyId = NotifyId;
+  PumpMessages();
+  State.LastPercent = 0;
+  if (State.NotifyWindow != 0) SendNotice(NoticeWord());  // its answer is not examined
+
+  State.RunningCrc = kCrc32Preset;
+  int result = Decode(method);
+  if (result == ExtractOk && (State.MemberFlags & FlagDataDescriptor))
+    expectedCrc = ReadDescriptorCrc(method);
+  State.RunningCrc = ~State.RunningCrc;
+
+  os::Close(State.ArchiveFile);
+  SetOutputFileTime(State.OutputFile, packedTime);
+  os::Close(State.OutputFile);
+
+  if (result != ExtractOk) {
+    if (uint32_t error = os::EraseFile(name); error != os::kOk) throw rtl::EInOutError(error);
+    return result;
+  }
+  if (expectedCrc != State.RunningCrc) {
+    os::EraseFile(name);
+    return ExtractCrcError;
+  }
+  State.LastPercent = 100;
+  if (State.NotifyWindow != 0) SendNotice(NoticeWord());
+  if (static_cast<uint16_t>(State.LastPercent) == AbortAnswer) {
+    os::EraseFile(name);
+    return ExtractUserAbort;
+  }
+  SetOutputAttributes(OutName, Attr);
+  return ExtractOk;
+}
+
+}  // namespace
+
+uint32_t SupportedMethodMask() { return MaskOfMethodTable(); }
+
+int ExtractMember(const char* ZipName, const char* OutName, uint16_t Attr, uint32_t Offset,
+                  uintptr_t NotifyWindow, int16_t NotifyId) {
+  State.AbortRequested = false;
+  if (State.ExtractInProgress) {
+    int64_t age = static_cast<int64_t>(os::TickCount()) - static_cast<int64_t>(State.LastPumpTick);
+    if (State.LastPumpTick == 0 || (age < 0 ? -age : age) <= BusyTimeout) return ExtractBusy;
+    State.ExtractInProgress = false;  // the earlier extraction was abandoned
+  }
+  State.ExtractInProgress = true;
+  int result;
+  {
+    MemberScope scope;
+    if (os::OpenRead(ZipName, State.ArchiveFile) != os::kOk) {
+      result = ExtractReadError;
+    } else {
+      result = ExtractOpenMember(OutName, Attr, Offset, NotifyWindow, NotifyId);
+    }
+  }
+  State.ExtractInProgress = false;
+  return result;
+}
+
+void ResetBitReader() {
+  State.InputPos = 0;
+  State.InputLast = -1;
+  State.BitBuffer = 0;
+  State.BitCount = 0;
+  State.WindowPos = 0;
+}
+
+void FillInputBuffer() {
+  if (static_cast<int64_t>(State.BytesRead) > static_cast<int64_t>(State.CompressedSize) + 2) {
+    State.InputExhausted = true;
+    State.InputLast = InputBufferSize - 1;
+    State.InputPos = 0;
+    return;
+  }
+  PumpMessages();
+  ReportProgress();
+  uint32_t got = 0;
+  if (os::Read(State.ArchiveFile, State.InputBuffer, InputBufferSize, got) != os::kOk || got == 0) {
+    got = InputBufferSize;  // the buffer's old contents are served again
+    State.InputExhausted = true;
+  }
+  int64_t total = static_cast<int64_t>(State.BytesRead) + got;
+  State.BytesRead = total > INT32_MAX ? INT32_MAX : static_cast<int32_t>(total);
+  State.InputLast = static_cast<int32_t>(got) - 1;
+  State.InputPos = 0;
+}
+
+bool FlushWindow(uint16_t n) {
+  uint32_t count = n > OutputWindowSize ? OutputWindowSize : n;
+  uint32_t put = 0;
+  bool written = os::Write(State.OutputFile, State.OutputWindow, count, put) == os::kOk && put == count;
+  UpdateCrc32(State.OutputWindow, static_cast<int32_t>(count));
+  return written;
+}
+
+void UpdateCrc32(const void* data, int32_t n) { UpdateCrc32(State.RunningCrc, data, n); }
+
+void PumpMessages() {
+  State.LastPumpTick = os::TickCount();
+  host::DispatchPendingMessages(State.NotifyWindow);
+}
+
+void ReportProgress() {
+  if (State.CompressedSize == 0) return;
+  // In 64 bits the percentage is exact for every size; the register cannot overflow.
+  int64_t p = static_cast<int64_t>(State.BytesRead) * 100 / State.CompressedSize;
+  if (p > 100) p = 100;
+  if (p < 0) p = 0;  // only a negative size from a damaged header gets here
+  if (p == State.LastPercent) return;
+  State.LastPercent = static_cast<int16_t>(p);
+  if (State.NotifyWindow != 0) {
+    uint16_t word = static_cast<uint16_t>(p);
+    SendNotice(&word);
+    State.AbortRequested = word == AbortAnswer;
+  } else if (State.NotifyId != 0) {
+    State.AbortRequested = host::AbortKeyDown(State.NotifyId);
+  }
+}
+
+int CopyStoredMember() {
+  while (State.BytesRead < State.CompressedSize && !State.AbortRequested) {
+    int32_t left = State.CompressedSize - State.BytesRead;
+    uint32_t n = left < OutputWindowSize ? static_cast<uint32_t>(left) : OutputWindowSize;
+    uint32_t got = 0;
+    if (os::Read(State.ArchiveFile, State.OutputWindow, n, got) != os::kOk || got < n)
+      return ExtractReadError;
+    if (!FlushWindow(static_cast<uint16_t>(n))) return ExtractWriteError;
+    State.BytesRead += static_cast<int32_t>(n);
+    PumpMessages();
+    ReportProgress();
+  }
+  return State.AbortRequested ? ExtractUserAbort : ExtractOk;
+}
+
+// Paths, times and attributes.
+
+char* NextPathToken(char* s, char sep) {
+  static char* saved = nullptr;
+  if (s) saved = s;
+  if (!saved) return nullptr;
+  char* component = saved;
+  char* found = std::strchr(saved, sep);
+  if (found) {
+    *found = '\0';
+    saved = found + 1;
+  } else {
+    saved = nullptr;
+  }
+  return component;
+}
+
+uint32_t EnterFolder(const char* name) { return os::ChangeFolder(name); }
+
+uint32_t MakeFolder(const char* name) { return os::MakeFolder(name); }
+
+DosDateTimeFields UnpackDosDateTime(uint32_t packed) {
+  const uint16_t time = static_cast<uint16_t>(packed & 0xFFFF);
+  const uint16_t date = static_cast<uint16_t>(packed >> 16);
+  return {static_cast<uint16_t>((date >> 9) + 1980), static_cast<uint16_t>((date >> 5) & 15),
+          static_cast<uint16_t>(date & 31),          static_cast<uint16_t>(time >> 11),
+          static_cast<uint16_t>((time >> 5) & 63),   static_cast<uint16_t>((time & 31) * 2)};
+}
+
+void SetOutputFileTime(os::File file, uint32_t packed) {
+  DosDateTimeFields f = UnpackDosDateTime(packed);
+  os::SetLastWriteLocal(file, {f.Year, f.Month, f.Day, f.Hour, f.Minute, f.Second});
+}
+
+void SetOutputAttributes(const char* name, uint16_t attr) { os::SetAttributes(name, attr); }
+
+}  // namespace archive

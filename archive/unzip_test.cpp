@@ -1,0 +1,370 @@
+#include "archive/unzip.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "archive/decoders.h"
+#include "archive/unzip_paths.h"
+#include "archive/unzip_state.h"
+#include "rtl/os.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/ZipWriter.h"
+
+using namespace archive;
+using testsupport::Descriptor;
+using testsupport::ScratchFolder;
+using testsupport::ZipLayout;
+using testsupport::ZipMember;
+using testsupport::ZipWriter;
+namespace os = rtl::os;
+
+namespace {
+
+// Writes a one-member archive "t.zip" and extracts it into out; the member's local header
+// is at the returned offset.
+int ExtractOne(const ScratchFolder& scratch, const ZipMember& member, const char* out,
+               uint16_t attr = 0) {
+  ZipLayout layout;
+  scratch.WriteFile("t.zip", ZipWriter().Add(member).Build(&layout));
+  return ExtractMember("t.zip", out, attr, layout.LocalOffsets[0], 0, 0);
+}
+
+os::LocalTime WriteTime(const char* name) {
+  os::LocalTime t;
+  EXPECT_EQ(os::GetLastWriteLocal(name, t), os::kOk);
+  return t;
+}
+
+}  // namespace
+
+TEST(ExtractMember, StoredMembersComeOutByteForByteWithTheirTime) {
+  ScratchFolder scratch;
+  for (size_t size : {0, 1, 2047, 32768, 32769, 100000}) {
+    SCOPED_TRACE(size);
+    const std::string data = testsupport::PseudoRandomBytes(size);
+    ZipMember m = ZipMember::Stored("m.bin", data);
+    m.DosDateTime = testsupport::PackDosDateTime(2000, 1, 1, 10, 0, 0);
+    ASSERT_EQ(ExtractOne(scratch, m, "out.bin"), ExtractOk);
+    EXPECT_EQ(scratch.ReadFile("out.bin"), data);
+    os::LocalTime t = WriteTime("out.bin");
+    EXPECT_EQ(t.year, 2000);
+    EXPECT_EQ(t.month, 1);
+    EXPECT_EQ(t.day, 1);
+    EXPECT_EQ(t.hour, 10);
+    EXPECT_EQ(t.minute, 0);
+    EXPECT_EQ(t.second, 0);
+    EXPECT_EQ(State.RunningCrc, testsupport::Crc32Of(data));
+  }
+  EXPECT_FALSE(State.ExtractInProgress);
+  EXPECT_EQ(State.OutputWindow, nullptr);
+}
+
+TEST(ExtractMember, AnExistingFileIsOverwrittenAndAttributesApplied) {
+  ScratchFolder scratch;
+  scratch.WriteFile("out.txt", "a much longer earlier content");
+  ASSERT_EQ(ExtractOne(scratch, ZipMember::Stored("m", "new"), "out.txt", os::kAttrReadOnly),
+            ExtractOk);
+  EXPECT_EQ(scratch.ReadFile("out.txt"), "new");
+  uint32_t attributes = 0;
+  ASSERT_EQ(os::GetAttributes("out.txt", attributes), os::kOk);
+  EXPECT_TRUE(attributes & os::kAttrReadOnly);
+}
+
+TEST(ExtractMember, FailuresLeaveNoFileBehind) {
+  ScratchFolder scratch;
+  const std::string data = testsupport::PseudoRandomBytes(70000);
+  auto withCrc = [&](uint32_t crc) {
+    ZipMember m = ZipMember::Stored("m", data);
+    m.Crc = crc;
+    return m;
+  };
+  auto cutShort = [&] {
+    ZipMember m = ZipMember::Stored("m", data);
+    m.CompressedSize = 90000;  // more than the archive holds
+    return m;
+  };
+  struct Case {
+    const char* what;
+    ZipMember member;
+    int result;
+  } cases[] = {
+      {"CRC mismatch", withCrc(testsupport::Crc32Of(data) ^ 1), ExtractCrcError},
+      {"data cut short", cutShort(), ExtractReadError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ExtractOne(scratch, c.member, "out.bin"), c.result);
+    EXPECT_FALSE(scratch.Exists("out.bin"));
+  }
+}
+
+TEST(ExtractMember, RefusedMembersLeaveAnExistingFileUntouched) {
+  ScratchFolder scratch;
+  auto method = [](uint16_t m) { return ZipMember::Raw("m", m, "raw data", "plain"); };
+  auto encrypted = [] {
+    ZipMember m = ZipMember::Stored("m", "secret");
+    m.Flags = 1;
+    return m;
+  };
+  struct Case {
+    const char* what;
+    ZipMember member;
+    int result;
+  } cases[] = {
+      {"method 7", method(7), ExtractUnsupported},
+      {"method 9", method(9), ExtractUnsupported},
+      {"method 40", method(40), ExtractUnsupported},
+      {"method 65535", method(65535), ExtractUnsupported},
+      {"encrypted", encrypted(), ExtractEncrypted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scratch.WriteFile("keep.txt", "earlier");
+    EXPECT_EQ(ExtractOne(scratch, c.member, "keep.txt"), c.result);
+    EXPECT_EQ(scratch.ReadFile("keep.txt"), "earlier");
+  }
+}
+
+TEST(ExtractMember, SupportedMethodsFollowTheMethodTable) {
+  const uint32_t mask = SupportedMethodMask();
+  EXPECT_TRUE(mask & 1u);  // stored
+  for (int m : {7, 9, 10, 12, 14, 31}) EXPECT_FALSE(mask & (1u << m)) << m;
+  EXPECT_EQ(mask & ~0x17Fu, 0u);  // only the methods the reader knows can be listed
+}
+
+TEST(ExtractMember, BadArchivesAndHeaders) {
+  ScratchFolder scratch;
+  ZipLayout layout;
+  std::string good = ZipWriter().Add(ZipMember::Stored("m", "data")).Build(&layout);
+  scratch.WriteFile("t.zip", good);
+  scratch.WriteFile("short.zip", good.substr(0, 20));
+  struct Case {
+    const char* what;
+    const char* archive;
+    uint32_t offset;
+    int result;
+  } cases[] = {
+      {"missing archive", "absent.zip", 0, ExtractReadError},
+      {"offset at the central directory", "t.zip", layout.DirectoryOffset, ExtractArchiveError},
+      {"offset inside the member", "t.zip", 5, ExtractArchiveError},
+      {"offset beyond the file", "t.zip", 1000000, ExtractArchiveError},
+      {"offset near 4 GiB", "t.zip", 0xFFFFFFF0u, ExtractArchiveError},
+      {"header cut short", "short.zip", 0, ExtractArchiveError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ExtractMember(c.archive, "out.bin", 0, c.offset, 0, 0), c.result);
+    EXPECT_FALSE(scratch.Exists("out.bin"));
+  }
+  // Hostile sizes in the local header: no crash, no file.
+  std::string hostile = good;
+  testsupport::Poke32(hostile, 18, 0x80000000u);  // a negative compressed size
+  scratch.WriteFile("t.zip", hostile);
+  EXPECT_EQ(ExtractMember("t.zip", "out.bin", 0, 0, 0, 0), ExtractCrcError);
+  testsupport::Poke32(hostile, 18, 0x7FFFFFFFu);
+  scratch.WriteFile("t.zip", hostile);
+  EXPECT_EQ(ExtractMember("t.zip", "out.bin", 0, 0, 0, 0), ExtractReadError);
+  testsupport::Poke16(hostile, 26, 0xFFFF);  // a name running far past the end
+  scratch.WriteFile("t.zip", hostile);
+  EXPECT_EQ(ExtractMember("t.zip", "out.bin", 0, 0, 0, 0), ExtractReadError);
+  EXPECT_FALSE(scratch.Exists("out.bin"));
+}
+
+TEST(ExtractMember, DataDescriptorsOfStoredMembers) {
+  ScratchFolder scratch;
+  const std::string data = testsupport::PseudoRandomBytes(5000);
+  auto member = [&](const std::string& bytes, Descriptor d, bool zeroLocal) {
+    ZipMember m = ZipMember::Stored("m", bytes);
+    m.DataDescriptor = d;
+    m.ZeroLocalSizes = zeroLocal;
+    return m;
+  };
+  struct Case {
+    const char* what;
+    ZipMember member;
+    int result;
+  } cases[] = {
+      {"sizes in the header, descriptor with signature", member(data, Descriptor::WithSignature, false), ExtractOk},
+      // The signature is taken as present: without it the CRC is read 4 bytes too late.
+      {"descriptor without signature", member(data, Descriptor::WithoutSignature, false), ExtractCrcError},
+      // A stored member keeps the header's zero size: nothing is copied and the
+      // descriptor is looked for at the data start.
+      {"zero sizes in the header", member(data, Descriptor::WithSignature, true), ExtractCrcError},
+      {"empty member, zero sizes", member("", Descriptor::WithSignature, true), ExtractOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ExtractOne(scratch, c.member, "out.bin"), c.result);
+    EXPECT_EQ(scratch.Exists("out.bin"), c.result == ExtractOk);
+  }
+  // The descriptor's CRC decides, not the local header's.
+  ZipMember m = member(data, Descriptor::WithSignature, false);
+  ZipLayout layout;
+  std::string bytes = ZipWriter().Add(m).Build(&layout);
+  testsupport::Poke32(bytes, 14, 0x12345678);
+  scratch.WriteFile("t.zip", bytes);
+  EXPECT_EQ(ExtractMember("t.zip", "out.bin", 0, 0, 0, 0), ExtractOk);
+  EXPECT_EQ(scratch.ReadFile("out.bin"), data);
+}
+
+TEST(ExtractMember, MissingFoldersAreCreatedAndTheCurrentFolderIsKept) {
+  ScratchFolder scratch;
+  ZipLayout layout;
+  scratch.WriteFile("t.zip", ZipWriter()
+                                 .Add(ZipMember::Stored("a", "first"))
+                                 .Add(ZipMember::Stored("b", "second"))
+                                 .Build(&layout));
+  const auto before = std::filesystem::current_path();
+  ASSERT_EQ(ExtractMember("t.zip", "x\\y\\z\\a.txt", 0, layout.LocalOffsets[0], 0, 0), ExtractOk);
+  EXPECT_EQ(std::filesystem::current_path(), before);
+  EXPECT_EQ(scratch.ReadFile("x\\y\\z\\a.txt"), "first");
+  // The archive, named relatively, is still found for the next member.
+  ASSERT_EQ(ExtractMember("t.zip", "x\\q\\b.txt", 0, layout.LocalOffsets[1], 0, 0), ExtractOk);
+  EXPECT_EQ(scratch.ReadFile("x\\q\\b.txt"), "second");
+  EXPECT_EQ(std::filesystem::current_path(), before);
+}
+
+TEST(ExtractMember, FolderNamesCreateFoldersOnly) {
+  ScratchFolder scratch;
+  ZipMember folder = ZipMember::Stored("m", "not written");
+  EXPECT_EQ(ExtractOne(scratch, folder, "f1\\g\\"), ExtractOk);
+  EXPECT_TRUE(std::filesystem::is_directory("f1/g"));
+  EXPECT_EQ(ExtractOne(scratch, folder, "f2\\h", FolderAttribute), ExtractOk);
+  EXPECT_TRUE(std::filesystem::is_directory("f2/h"));
+  EXPECT_TRUE(std::filesystem::is_empty("f2/h"));
+  // A path that begins with "\" fails at its first, empty, component.
+  EXPECT_EQ(ExtractOne(scratch, ZipMember::Stored("m", "x"), "\\"), ExtractOk);
+}
+
+TEST(ExtractMember, OutputsThatCannotBeWrittenGive2) {
+  ScratchFolder scratch;
+  scratch.WriteFile("ro.txt", "keep");
+  ASSERT_EQ(os::SetAttributes("ro.txt", os::kAttrReadOnly), os::kOk);
+  EXPECT_EQ(ExtractOne(scratch, ZipMember::Stored("m", "new"), "ro.txt"), ExtractWriteError);
+  EXPECT_EQ(scratch.ReadFile("ro.txt"), "keep");
+
+  scratch.WriteFile("plain", "a file where a folder is wanted");
+  EXPECT_EQ(ExtractOne(scratch, ZipMember::Stored("m", "new"), "plain\\x.txt"), ExtractWriteError);
+
+  // Names that do not fit the 259-character name buffer are refused, not cut.
+  const std::string longName(260, 'l');
+  EXPECT_EQ(ExtractOne(scratch, ZipMember::Stored("m", "x"), longName.c_str()), ExtractWriteError);
+  const std::string longFolder(259, 'f');
+  EXPECT_EQ(ExtractOne(scratch, ZipMember::Stored("m", "x"), longFolder.c_str(), FolderAttribute),
+            ExtractWriteError);
+  EXPECT_FALSE(scratch.Exists(longFolder.substr(0, 200)));
+}
+
+TEST(ExtractMember, BusyGuard) {
+  ScratchFolder scratch;
+  ZipMember m = ZipMember::Stored("m", "x");
+  State.ExtractInProgress = true;
+  State.AbortRequested = true;
+  State.LastPumpTick = os::TickCount();
+  EXPECT_EQ(ExtractOne(scratch, m, "out.bin"), ExtractBusy);
+  EXPECT_FALSE(State.AbortRequested);  // cleared even by a refused call
+  EXPECT_TRUE(State.ExtractInProgress);
+  EXPECT_FALSE(scratch.Exists("out.bin"));
+
+  State.LastPumpTick = 0;  // set, but never pumped: refused for good
+  EXPECT_EQ(ExtractOne(scratch, m, "out.bin"), ExtractBusy);
+
+  State.LastPumpTick = os::TickCount() - 60001;  // abandoned long ago
+  EXPECT_EQ(ExtractOne(scratch, m, "out.bin"), ExtractOk);
+  EXPECT_FALSE(State.ExtractInProgress);
+}
+
+TEST(ExtractionState, BitReaderServesBitsLeastSignificantFirstAcrossRefills) {
+  ScratchFolder scratch;
+  std::string data = testsupport::PseudoRandomBytes(5000);
+  scratch.WriteFile("bits.bin", data);
+  ASSERT_EQ(os::OpenRead("bits.bin", State.ArchiveFile), os::kOk);
+  State.CompressedSize = static_cast<int32_t>(data.size());
+  State.BytesRead = 0;
+  State.InputExhausted = false;
+  State.NotifyWindow = 0;
+  State.NotifyId = 0;
+  ResetBitReader();
+  // Take 13 bits at a time and compare with the bits of the data.
+  uint64_t seen = 0;
+  size_t bit = 0;
+  while (bit + 13 <= data.size() * 8) {
+    NeedBits(13);
+    uint32_t got = State.BitBuffer & BitMasks[13];
+    DropBits(13);
+    uint32_t want = 0;
+    for (int k = 0; k < 13; ++k, ++bit)
+      want |= ((static_cast<uint8_t>(data[bit / 8]) >> (bit % 8)) & 1u) << k;
+    ASSERT_EQ(got, want) << bit;
+    ++seen;
+  }
+  EXPECT_FALSE(State.InputExhausted);
+  EXPECT_EQ(State.BytesRead, 5000);
+  // Reading on runs into the end of the file: the input counts as exhausted.
+  for (int i = 0; i < 5000 && !State.InputExhausted; ++i) ReadInputByte();
+  EXPECT_TRUE(State.InputExhausted);
+  os::Close(State.ArchiveFile);
+}
+
+TEST(ExtractionState, ProgressIsClampedAndSilentForEmptyMembers) {
+  State.NotifyWindow = 0;
+  State.NotifyId = 0;
+  State.LastPercent = 7;
+  State.CompressedSize = 0;
+  State.BytesRead = 100;
+  ReportProgress();
+  EXPECT_EQ(State.LastPercent, 7);
+  State.CompressedSize = 1000;
+  State.BytesRead = 2048;  // read ahead past the member's end
+  ReportProgress();
+  EXPECT_EQ(State.LastPercent, 100);
+  State.CompressedSize = 2000000000;
+  State.BytesRead = 1999999999;  // past the exact 32-bit range
+  ReportProgress();
+  EXPECT_EQ(State.LastPercent, 99);
+}
+
+TEST(PathOperations, NextPathTokenSplitsInPlace) {
+  char text[] = "a\\\\bc\\";
+  EXPECT_STREQ(NextPathToken(text, '\\'), "a");
+  EXPECT_STREQ(NextPathToken(nullptr, '\\'), "");
+  EXPECT_STREQ(NextPathToken(nullptr, '\\'), "bc");
+  EXPECT_STREQ(NextPathToken(nullptr, '\\'), "");
+  EXPECT_EQ(NextPathToken(nullptr, '\\'), nullptr);
+  EXPECT_EQ(NextPathToken(nullptr, '\\'), nullptr);
+  char single[] = "name";
+  EXPECT_STREQ(NextPathToken(single, '\\'), "name");
+  EXPECT_EQ(NextPathToken(nullptr, '\\'), nullptr);
+}
+
+TEST(PathOperations, UnpackDosDateTime) {
+  struct Case {
+    uint32_t packed;
+    DosDateTimeFields fields;
+  } cases[] = {
+      {testsupport::PackDosDateTime(2000, 1, 1, 10, 0, 0), {2000, 1, 1, 10, 0, 0}},
+      {testsupport::PackDosDateTime(2107, 12, 31, 23, 59, 58), {2107, 12, 31, 23, 59, 58}},
+      {testsupport::PackDosDateTime(1980, 2, 29, 0, 1, 2), {1980, 2, 29, 0, 1, 2}},
+      {0, {1980, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    DosDateTimeFields f = UnpackDosDateTime(c.packed);
+    EXPECT_EQ(f.Year, c.fields.Year);
+    EXPECT_EQ(f.Month, c.fields.Month);
+    EXPECT_EQ(f.Day, c.fields.Day);
+    EXPECT_EQ(f.Hour, c.fields.Hour);
+    EXPECT_EQ(f.Minute, c.fields.Minute);
+    EXPECT_EQ(f.Second, c.fields.Second);
+  }
+}
+
+TEST(PathOperations, AnInvalidDosTimeStillGivesAFile) {
+  ScratchFolder scratch;
+  ZipMember m = ZipMember::Stored("m", "dated nowhere");
+  m.DosDateTime = 0;  // month 0, day 0
+  EXPECT_EQ(ExtractOne(scratch, m, "out.txt"), ExtractOk);
+  EXPECT_EQ(scratch.ReadFile("out.txt"), "dated nowhere");
+}
