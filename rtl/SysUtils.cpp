@@ -19,6 +19,8 @@ std::string InOutErrorText(uint32_t code) {
     case 112: return "Disk full";
     case 102: return "File not assigned";
     case 103: return "File not open";
+    case 104: return "File not open for input";
+    case 105: return "File not open for output";
     case 123: return "Invalid filename";
     case 206: return "File name too long";
     default: break;

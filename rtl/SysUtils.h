@@ -43,5 +43,7 @@ inline constexpr uint32_t kIoReadBeyondEnd = 100;
 inline constexpr uint32_t kIoDiskWrite = 101;
 inline constexpr uint32_t kIoFileNotAssigned = 102;
 inline constexpr uint32_t kIoFileNotOpen = 103;
+inline constexpr uint32_t kIoNotOpenForInput = 104;
+inline constexpr uint32_t kIoNotOpenForOutput = 105;
 
 }  // namespace rtl

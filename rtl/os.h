@@ -83,4 +83,13 @@ uint32_t GetLastWriteLocal(const char* name, LocalTime& time);
 // Milliseconds since some fixed point, wrapping at 2^32, like the system tick count.
 uint32_t TickCount();
 
+// Total bytes of drive n (1 = A, 3 = C, ... 26 = Z), and the free bytes the calling user
+// may take; -1 when the system cannot answer (no such drive, no medium, n out of range).
+// Hosts without drive letters always answer -1.
+int64_t DiskSize(int drive);
+int64_t DiskFree(int drive);
+
+// The user's locale thousands separator; empty when the locale groups without one.
+std::string ThousandSeparator();
+
 }  // namespace rtl::os

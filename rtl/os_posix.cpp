@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <clocale>
 #include <cstring>
 #include <ctime>
 
@@ -251,6 +252,18 @@ uint32_t TickCount() {
   struct timespec ts;
   ::clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u + ts.tv_nsec / 1000000);
+}
+
+}  // namespace rtl::os
+
+namespace rtl::os {
+
+int64_t DiskSize(int) { return -1; }
+int64_t DiskFree(int) { return -1; }
+
+std::string ThousandSeparator() {
+  const char* sep = std::localeconv()->thousands_sep;
+  return sep ? sep : "";
 }
 
 }  // namespace rtl::os

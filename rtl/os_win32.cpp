@@ -142,3 +142,34 @@ uint32_t GetLastWriteLocal(const char* name, LocalTime& t) {
 uint32_t TickCount() { return GetTickCount(); }
 
 }  // namespace rtl::os
+
+namespace rtl::os {
+namespace {
+
+// Both drive figures come from one query of the drive's root.
+bool DiskSpace(int drive, ULARGE_INTEGER& free, ULARGE_INTEGER& total) {
+  if (drive < 1 || drive > 26) return false;
+  char root[] = "A:\\";
+  root[0] = static_cast<char>('A' + drive - 1);
+  return GetDiskFreeSpaceExA(root, &free, &total, nullptr) != 0;
+}
+
+}  // namespace
+
+int64_t DiskSize(int drive) {
+  ULARGE_INTEGER free{}, total{};
+  return DiskSpace(drive, free, total) ? static_cast<int64_t>(total.QuadPart) : -1;
+}
+
+int64_t DiskFree(int drive) {
+  ULARGE_INTEGER free{}, total{};
+  return DiskSpace(drive, free, total) ? static_cast<int64_t>(free.QuadPart) : -1;
+}
+
+std::string ThousandSeparator() {
+  char text[8] = {};
+  int n = GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, text, sizeof text);
+  return n > 1 ? std::string(text, n - 1) : std::string();
+}
+
+}  // namespace rtl::os

@@ -1,0 +1,304 @@
+#include "classlib/Registry.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+using classlib::ERegistryException;
+using classlib::TRegIniFile;
+using classlib::TRegistry;
+
+namespace {
+
+// Points HKEY_CURRENT_USER and HKEY_CLASSES_ROOT of this process at scratch keys.
+class RegistryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scratch_ = "Software\\VorlekTests\\" + std::to_string(GetCurrentProcessId());
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, (scratch_ + "\\cu").c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &cu_, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, (scratch_ + "\\cr").c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &cr_, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegOverridePredefKey(HKEY_CURRENT_USER, cu_), ERROR_SUCCESS);
+    ASSERT_EQ(RegOverridePredefKey(HKEY_CLASSES_ROOT, cr_), ERROR_SUCCESS);
+  }
+  void TearDown() override {
+    RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
+    RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+    RegCloseKey(cu_);
+    RegCloseKey(cr_);
+    RegDeleteTreeA(HKEY_CURRENT_USER, scratch_.c_str());
+    RegDeleteKeyA(HKEY_CURRENT_USER, scratch_.c_str());
+  }
+
+  std::string scratch_;
+  HKEY cu_ = nullptr, cr_ = nullptr;
+};
+
+HKEY Create(HKEY root, const std::string& path) {
+  HKEY k = nullptr;
+  EXPECT_EQ(
+      RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+      ERROR_SUCCESS)
+      << path;
+  return k;
+}
+
+void Put(HKEY root, const std::string& path, const std::string& name, DWORD type,
+         const std::string& bytes) {
+  HKEY k = Create(root, path);
+  static const BYTE none = 0;
+  ASSERT_EQ(RegSetValueExA(k, name.c_str(), 0, type,
+                           bytes.empty() ? &none : reinterpret_cast<const BYTE*>(bytes.data()),
+                           static_cast<DWORD>(bytes.size())),
+            ERROR_SUCCESS);
+  RegCloseKey(k);
+}
+
+bool Exists(HKEY root, const std::string& path) {
+  HKEY k = nullptr;
+  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+  RegCloseKey(k);
+  return true;
+}
+
+// Everything below a key: "sub\sub|value" -> type and bytes; "sub\sub\" for each key.
+using Dump = std::map<std::string, std::pair<DWORD, std::string>>;
+
+void DumpKey(HKEY k, const std::string& prefix, Dump& out) {
+  out[prefix] = {0, ""};
+  char name[256], sub[256];
+  BYTE data[4096];
+  for (DWORD i = 0;; ++i) {
+    DWORD n = sizeof name, size = sizeof data, type = 0;
+    if (RegEnumValueA(k, i, name, &n, nullptr, &type, data, &size) != ERROR_SUCCESS) break;
+    out[prefix + "|" + std::string(name, n)] = {type,
+                                                std::string(reinterpret_cast<char*>(data), size)};
+  }
+  for (DWORD i = 0;; ++i) {
+    DWORD n = sizeof sub;
+    if (RegEnumKeyExA(k, i, sub, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    HKEY child = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(k, sub, 0, KEY_READ, &child), ERROR_SUCCESS);
+    DumpKey(child, prefix + std::string(sub, n) + "\\", out);
+    RegCloseKey(child);
+  }
+}
+
+Dump DumpOf(HKEY root, const std::string& path) {
+  Dump d;
+  HKEY k = nullptr;
+  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return d;
+  DumpKey(k, "", d);
+  RegCloseKey(k);
+  return d;
+}
+
+std::pair<DWORD, std::string> Raw(HKEY root, const std::string& path, const std::string& name) {
+  Dump d = DumpOf(root, path);
+  auto it = d.find("|" + name);
+  return it == d.end() ? std::pair<DWORD, std::string>{~0u, ""} : it->second;
+}
+
+std::string Dword(DWORD v) { return std::string(reinterpret_cast<char*>(&v), 4); }
+
+template <class F>
+std::string RaisedText(F action) {
+  try {
+    action();
+  } catch (const ERegistryException& e) {
+    return e.what();
+  }
+  return "(nothing raised)";
+}
+
+}  // namespace
+
+TEST_F(RegistryTest, FailedOpenLeavesNoCurrentKeyAndWritesRaise) {
+  Put(HKEY_CURRENT_USER, "Present", "v", REG_SZ, std::string("old\0", 4));
+  TRegistry reg;
+  EXPECT_EQ(reg.RootKey(), HKEY_CURRENT_USER);
+  EXPECT_EQ(reg.Access, static_cast<REGSAM>(KEY_ALL_ACCESS));
+  ASSERT_TRUE(reg.OpenKey("Present", false));
+  EXPECT_FALSE(reg.OpenKey("Missing", false));  // the key open before is gone too
+  EXPECT_EQ(reg.CurrentKey(), nullptr);
+  EXPECT_FALSE(Exists(HKEY_CURRENT_USER, "Missing"));
+  EXPECT_EQ(reg.ReadString("v"), "");
+  EXPECT_EQ(RaisedText([&] { reg.WriteString("Konf_Czcionka", "Fixedsys"); }),
+            "Failed to set data for 'Konf_Czcionka'");
+  EXPECT_EQ(RaisedText([&] { reg.WriteBool("Konf_Bar", true); }),
+            "Failed to set data for 'Konf_Bar'");
+  EXPECT_EQ(Raw(HKEY_CURRENT_USER, "Present", "v").second, std::string("old\0", 4));
+}
+
+TEST_F(RegistryTest, WritesStoreTheTypesAndBytesTheSettingsNeed) {
+  TRegistry reg;
+  // The trailing "\" adds no level; missing parents are created.
+  ASSERT_TRUE(reg.OpenKey("Software\\Druvok\\Vorlek2.5\\", true));
+  reg.WriteString("Konf_Slownik", "DATA\\DATA-PL.DAT");
+  reg.WriteString("Muzyka", "");
+  reg.WriteString("Polish", "Otw\xf3rz");
+  reg.WriteBool("Konf_AutoHint", true);
+  reg.WriteBool("Konf_Podglad", false);
+  reg.WriteInteger("Konf_Width", 999);
+  reg.WriteInteger("Minus", -2);
+  reg.CloseKey();
+  const std::string key = "Software\\Druvok\\Vorlek2.5";
+  EXPECT_EQ(Raw(HKEY_CURRENT_USER, key, "Konf_Slownik"),
+            std::make_pair(DWORD{REG_SZ}, std::string("DATA\\DATA-PL.DAT\0", 17)));
+  EXPECT_EQ(Raw(HKEY_CURRENT_USER, key, "Muzyka"),
+            std::make_pair(DWORD{REG_SZ}, std::string(1, '\0')));
+  EXPECT_EQ(Raw(HKEY_CURRENT_USER, key, "Polish").second, std::string("Otw\xf3rz\0", 7));
+  EXPECT_EQ(Raw(HKEY_CURRENT_USER, key, "Konf_AutoHint"),
+            std::make_pair(DWORD{REG_DWORD}, Dword(1)));
+  EXPECT_EQ(Raw(HKEY_CURRENT_USER, key, "Konf_Podglad"),
+            std::make_pair(DWORD{REG_DWORD}, Dword(0)));
+  EXPECT_EQ(Raw(HKEY_CURRENT_USER, key, "Konf_Width"),
+            std::make_pair(DWORD{REG_DWORD}, Dword(999)));
+  EXPECT_EQ(Raw(HKEY_CURRENT_USER, key, "Minus").second, Dword(0xFFFFFFFE));
+  EXPECT_TRUE(reg.KeyExists("\\Software\\Druvok"));  // a leading "\" starts at the root
+}
+
+TEST_F(RegistryTest, ReadStringAnswersByTypeAndData) {
+  struct Case {
+    const char* name;
+    DWORD type;
+    std::string bytes;
+    const char* text;  // nullptr: raises
+  } cases[] = {
+      {"sz", REG_SZ, std::string("VorlekFile\0", 11), "VorlekFile"},
+      {"cut", REG_SZ, std::string("VorlekFile\0more\0", 16), "VorlekFile"},
+      {"expand", REG_EXPAND_SZ, std::string("%WINDIR%\\x\0", 11), "%WINDIR%\\x"},
+      {"empty", REG_SZ, "", ""},
+      {"emptybin", REG_BINARY, "", ""},
+      {"dword", REG_DWORD, Dword(7), nullptr},
+      {"multi", REG_MULTI_SZ, std::string("a\0b\0\0", 5), nullptr},
+      {"bin", REG_BINARY, "ab", nullptr},
+  };
+  for (const Case& c : cases) Put(HKEY_CLASSES_ROOT, ".php", c.name, c.type, c.bytes);
+  TRegistry reg;
+  reg.SetRootKey(HKEY_CLASSES_ROOT);
+  ASSERT_TRUE(reg.OpenKey(".php", false));
+  for (const Case& c : cases) {
+    if (c.text)
+      EXPECT_EQ(reg.ReadString(c.name), c.text) << c.name;
+    else
+      EXPECT_THROW(reg.ReadString(c.name), ERegistryException) << c.name;
+  }
+  EXPECT_EQ(reg.ReadString("absent"), "");
+  EXPECT_EQ(reg.ReadString(""), "");  // no default value
+  reg.SetRootKey(HKEY_CURRENT_USER);  // closes the key
+  EXPECT_EQ(reg.CurrentKey(), nullptr);
+}
+
+TEST_F(RegistryTest, DeleteKeyTakesTheWholeTreeAndNeverTheRoot) {
+  Put(HKEY_CURRENT_USER, "Software\\Druvok\\Vorlek2.5\\a\\b\\c", "v", REG_SZ, "x");
+  Put(HKEY_CURRENT_USER, "Software\\Druvok\\Vorlek2.5\\d", "v", REG_SZ, "x");
+  Put(HKEY_CURRENT_USER, "Software\\Druvok\\Vorlek2.5", "Konf_Bar", REG_DWORD, Dword(1));
+  Put(HKEY_CURRENT_USER, "Other", "v", REG_SZ, "x");
+  TRegistry reg;
+  EXPECT_FALSE(reg.DeleteKey(""));
+  EXPECT_FALSE(reg.DeleteKey("\\"));
+  EXPECT_TRUE(Exists(HKEY_CURRENT_USER, "Other"));
+  EXPECT_FALSE(reg.DeleteKey("Missing"));
+  EXPECT_TRUE(reg.DeleteKey("Software\\Druvok\\Vorlek2.5"));
+  EXPECT_FALSE(Exists(HKEY_CURRENT_USER, "Software\\Druvok\\Vorlek2.5"));
+  EXPECT_TRUE(Exists(HKEY_CURRENT_USER, "Software\\Druvok"));  // the keys above stay
+}
+
+TEST_F(RegistryTest, MoveKeyAndMoveBackKeepEveryValueByteForByte) {
+  struct V {
+    const char* key;
+    const char* name;
+    DWORD type;
+    std::string bytes;
+  } values[] = {
+      {"", "", REG_SZ, std::string("txtfile\0", 8)},
+      {"", "Content Type", REG_SZ, std::string("text/plain\0", 11)},
+      {"", "PerceivedType", REG_EXPAND_SZ, std::string("%SystemRoot%\\x\0", 15)},
+      {"", "Count", REG_DWORD, Dword(0x01020304)},
+      {"", "Blob", REG_BINARY, std::string("\x00\xff\x10", 3)},
+      {"", "List", REG_MULTI_SZ, std::string("a\0bc\0\0", 6)},
+      {"", "NullFile", REG_NONE, ""},
+      {"", "EmptyText", REG_SZ, ""},
+      {"", "Polish", REG_SZ, std::string("Otw\xf3rz w\0", 9)},
+      {"ShellNew", "NullFile", REG_NONE, ""},
+      {"ShellNew\\deep", "", REG_SZ, std::string("2\0", 2)},
+      {"ShellNew\\deep\\deeper", "x", REG_BINARY, "\x01"},
+      {"OpenWithList\\notepad.exe", "", REG_SZ, std::string("\0", 1)},
+  };
+  for (const V& v : values) {
+    std::string key = std::string(".txt") + (*v.key ? "\\" : "") + v.key;
+    Put(HKEY_CLASSES_ROOT, key, v.name, v.type, v.bytes);
+  }
+  Create(HKEY_CLASSES_ROOT, ".txt\\EmptyKey");
+  const Dump before = DumpOf(HKEY_CLASSES_ROOT, ".txt");
+  ASSERT_EQ(before.size(), 7u + 13u);  // seven keys, thirteen values
+
+  TRegistry reg;
+  reg.SetRootKey(HKEY_CLASSES_ROOT);
+  reg.MoveKey(".txt", "Qzn.txt", true);
+  EXPECT_FALSE(Exists(HKEY_CLASSES_ROOT, ".txt"));
+  EXPECT_EQ(DumpOf(HKEY_CLASSES_ROOT, "Qzn.txt"), before);
+
+  reg.MoveKey("Qzn.txt", ".txt", true);
+  EXPECT_FALSE(Exists(HKEY_CLASSES_ROOT, "Qzn.txt"));
+  EXPECT_EQ(DumpOf(HKEY_CLASSES_ROOT, ".txt"), before);
+
+  // Only when the source exists and the target does not.
+  Put(HKEY_CLASSES_ROOT, "Qzn.txt", "", REG_SZ, std::string("keep\0", 5));
+  const Dump backup = DumpOf(HKEY_CLASSES_ROOT, "Qzn.txt");
+  reg.MoveKey(".txt", "Qzn.txt", true);
+  EXPECT_EQ(DumpOf(HKEY_CLASSES_ROOT, ".txt"), before);
+  EXPECT_EQ(DumpOf(HKEY_CLASSES_ROOT, "Qzn.txt"), backup);
+  reg.MoveKey(".none", "Qzn.none", true);
+  EXPECT_FALSE(Exists(HKEY_CLASSES_ROOT, "Qzn.none"));
+
+  // Without deleting, the source stays as it was.
+  reg.MoveKey(".txt", "Copy.txt", false);
+  EXPECT_EQ(DumpOf(HKEY_CLASSES_ROOT, ".txt"), before);
+  EXPECT_EQ(DumpOf(HKEY_CLASSES_ROOT, "Copy.txt"), before);
+}
+
+TEST_F(RegistryTest, MoveKeyRaisesWhenTheTargetCannotBeCreated) {
+  Put(HKEY_CLASSES_ROOT, ".php", "", REG_SZ, std::string("x\0", 2));
+  TRegistry reg;
+  reg.SetRootKey(HKEY_CLASSES_ROOT);
+  std::string tooLong(300, 'q');  // beyond the longest key name the registry takes
+  EXPECT_THROW(reg.MoveKey(".php", tooLong, true), ERegistryException);
+  EXPECT_TRUE(Exists(HKEY_CLASSES_ROOT, ".php"));
+}
+
+TEST_F(RegistryTest, IniFileReadsSectionsOfItsKey) {
+  const std::string explorer = "Software\\MicroSoft\\Windows\\CurrentVersion\\Explorer";
+  {
+    TRegIniFile ini(explorer);  // created when missing
+    EXPECT_NE(ini.CurrentKey(), nullptr);
+  }
+  EXPECT_TRUE(Exists(HKEY_CURRENT_USER, explorer));
+  const std::string folders = explorer + "\\Shell Folders";
+  Put(HKEY_CURRENT_USER, folders, "Desktop", REG_SZ, std::string("C:\\users\\me\\Pulpit\0", 20));
+  Put(HKEY_CURRENT_USER, folders, "SendTo", REG_EXPAND_SZ, std::string("%APPDATA%\\SendTo\0", 17));
+  Put(HKEY_CURRENT_USER, folders, "Empty", REG_SZ, "");
+  Put(HKEY_CURRENT_USER, folders, "Number", REG_DWORD, Dword(1));
+
+  TRegIniFile ini(explorer);
+  EXPECT_EQ(ini.ReadString("Shell Folders", "Desktop", "d"), "C:\\users\\me\\Pulpit");
+  EXPECT_EQ(ini.ReadString("Shell Folders", "SendTo", "d"), "%APPDATA%\\SendTo");
+  EXPECT_EQ(ini.ReadString("Shell Folders", "Empty", "d"), "");
+  EXPECT_EQ(ini.ReadString("Shell Folders", "Missing", "d"), "d");
+  EXPECT_EQ(ini.ReadString("No Section", "Desktop", "d"), "d");
+  EXPECT_EQ(RaisedText([&] { ini.ReadString("Shell Folders", "Number", "d"); }),
+            "Invalid data type for 'Number'");
+
+  // A key that cannot be opened: the section is looked up under the root.
+  Put(HKEY_CURRENT_USER, "Shell Folders", "Desktop", REG_SZ, std::string("root\0", 5));
+  TRegIniFile broken("Software\\" + std::string(300, 'q'));
+  EXPECT_EQ(broken.CurrentKey(), nullptr);
+  EXPECT_EQ(broken.ReadString("Shell Folders", "Desktop", "d"), "root");
+  EXPECT_EQ(broken.ReadString("Shell Folders", "Startup", "d"), "d");
+}
