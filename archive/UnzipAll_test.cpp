@@ -125,13 +125,18 @@ TEST(ExtractArchive, ArchivesWithoutFolderEntriesUnpackEveryMember) {
                                  .Add(ZipMember::Stored("a/c/two.txt", "2"))
                                  .Add(ZipMember::Stored("three.txt", "3"))
                                  .Build());
-  InstalledPaths paths;
-  const std::string target = (fs::current_path() / "abs").string() + "/";
-  Extract("p.zip", target, paths);
-  EXPECT_EQ(paths.FileCount, 3);
-  EXPECT_EQ(scratch.ReadFile("abs/a/b/one.txt"), "1");
-  EXPECT_EQ(scratch.ReadFile("abs/a/c/two.txt"), "2");
-  EXPECT_EQ(scratch.ReadFile("abs/three.txt"), "3");
+  // Each member's folders are made by the member extraction, which comes back to the
+  // current folder: the relatively named archive is found again, relative targets hold.
+  const std::string absolute = (fs::current_path() / "abs").string() + (fs::path::preferred_separator == '\\' ? "\\" : "/");
+  for (const std::string& target : {absolute, std::string("rel\\")}) {
+    SCOPED_TRACE(target);
+    InstalledPaths paths;
+    Extract("p.zip", target, paths);
+    EXPECT_EQ(paths.FileCount, 3);
+    EXPECT_EQ(scratch.ReadFile(target + "a\\b\\one.txt"), "1");
+    EXPECT_EQ(scratch.ReadFile(target + "a\\c\\two.txt"), "2");
+    EXPECT_EQ(scratch.ReadFile(target + "three.txt"), "3");
+  }
 }
 
 TEST(ExtractArchive, AMemberWithoutASlotIsNotUnpacked) {

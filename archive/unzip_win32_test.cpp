@@ -8,6 +8,8 @@
 
 #include "archive/UnzipAll.h"
 #include "archive/unzip.h"
+#include "archive/unzip_state.h"
+#include "rtl/SysUtils.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ZipWriter.h"
 
@@ -194,4 +196,47 @@ TEST(ExtractArchiveWin32, AnAbsoluteTargetWithADriveLetter) {
   EXPECT_EQ(scratch.ReadFile("X\\Y\\sub\\a.txt"), "a");
   EXPECT_EQ(scratch.ReadFile("X\\Y\\deep\\er\\b.txt"), "b");
   EXPECT_EQ(scratch.ReadFile("X\\Y\\c.txt"), "c");
+}
+
+TEST(ExtractMemberWin32, AFailedMemberThatCannotBeDeletedRaisesAndLeavesTheGuardSet) {
+  ScratchFolder scratch;
+  ZipMember cut = ZipMember::Stored("cut.bin", testsupport::PseudoRandomBytes(70000));
+  cut.CompressedSize = 90000;  // more than the archive holds: the copy fails with 3
+  ZipLayout layout;
+  scratch.WriteFile("t.zip", ZipWriter().Add(cut).Add(ZipMember::Stored("ok.txt", "ok")).Build(&layout));
+  scratch.WriteFile("held.bin", "");
+  // Held open without delete sharing: the extraction may write it but not delete it.
+  HANDLE held = CreateFileA("held.bin", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_THROW(ExtractMember("t.zip", "held.bin", 0, layout.LocalOffsets[0], 0, 0), rtl::EInOutError);
+  CloseHandle(held);
+  // The extraction that raised still counts as running while its last pump is recent.
+  EXPECT_EQ(ExtractMember("t.zip", "ok.txt", 0, layout.LocalOffsets[1], 0, 0), ExtractBusy);
+  State.LastPumpTick -= 60001;
+  EXPECT_EQ(ExtractMember("t.zip", "ok.txt", 0, layout.LocalOffsets[1], 0, 0), ExtractOk);
+  EXPECT_EQ(scratch.ReadFile("ok.txt"), "ok");
+  EXPECT_EQ(State.OutputWindow, nullptr);
+}
+
+TEST(ExtractArchiveWin32, AnIoExceptionPassesThroughWithThePathsRecordedSoFar) {
+  ScratchFolder scratch;
+  ZipMember cut = ZipMember::Stored("held.bin", testsupport::PseudoRandomBytes(70000));
+  cut.CompressedSize = 90000;
+  scratch.WriteFile("p.zip", ZipWriter().Add(ZipMember::Stored("first.txt", "1")).Add(cut)
+                                 .Add(ZipMember::Stored("never.txt", "3")).Build());
+  scratch.WriteFile("t\\held.bin", "");
+  HANDLE held = CreateFileA("t\\held.bin", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  std::vector<std::string> fileNames(3001);
+  int fileCount = 0;
+  std::string currentFile;
+  EXPECT_THROW(ExtractArchive("p.zip", "t\\", fileNames, fileCount, currentFile), rtl::EInOutError);
+  CloseHandle(held);
+  State.ExtractInProgress = false;  // the raised extraction is over for this process
+  EXPECT_EQ(fileCount, 2);
+  EXPECT_EQ(currentFile, "t\\held.bin");
+  EXPECT_EQ(scratch.ReadFile("t\\first.txt"), "1");
+  EXPECT_FALSE(scratch.Exists("t\\never.txt"));
 }

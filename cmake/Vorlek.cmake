@@ -14,6 +14,12 @@ function(vorlek_options target)
   endif()
 endfunction()
 
+option(VORLEK_FUZZ "Instrument for libFuzzer (clang) and build the fuzz targets" OFF)
+if(VORLEK_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 if(VORLEK_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)

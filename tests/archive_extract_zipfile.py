@@ -68,6 +68,10 @@ with tempfile.TemporaryDirectory() as work:
     if len(results.stdout.splitlines()) != len(order):
         failures.append(f"--results printed {results.stdout!r}")
 
+    for bad in ([], ["payload.zip"], ["--results", "payload.zip"], ["a", "b", "c"]):
+        if subprocess.run([tool, *bad], cwd=work, capture_output=True).returncode != 2:
+            failures.append(f"arguments {bad}: exit status is not 2")
+
     if failures:
         sys.exit("\n".join(failures))
 print("archive_extract reproduces the zipfile archive")

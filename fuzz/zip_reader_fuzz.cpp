@@ -1,0 +1,54 @@
+// Hostile archives for the directory reader, the member extraction and the whole-archive
+// extraction: nothing may crash, read or write out of bounds, or leave a failed member's
+// file behind.
+#include <unistd.h>  // mkdtemp
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "archive/UnzipAll.h"
+#include "archive/ZipRead.h"
+#include "archive/unzip.h"
+
+namespace fs = std::filesystem;
+using namespace archive;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const fs::path work = [] {
+    char name[] = "/tmp/vorlek-fuzz-XXXXXX";
+    if (!mkdtemp(name)) std::abort();
+    return fs::path(name);
+  }();
+  static const std::string zip = (work / "f.zip").string();
+  static const std::string out = (work / "out.bin").string();
+  static const std::string target = (work / "t").string() + "\\";
+  const fs::path before = fs::current_path();
+  FILE* f = std::fopen(zip.c_str(), "wb");
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
+
+  TZipDirEntry entry;
+  std::vector<uint32_t> offsets;
+  for (int r = OpenZipDirectory(zip.c_str(), entry); r == ReaderOk && offsets.size() < 64;
+       r = NextZipEntry(entry))
+    offsets.push_back(entry.HeaderOffset);
+  CloseZipDirectory(entry);
+  for (uint32_t offset : offsets) {
+    int r = ExtractMember(zip.c_str(), out.c_str(), 0, offset, 0, 0);
+    if (r != ExtractOk && fs::exists(out)) std::abort();
+    fs::remove(out);
+  }
+
+  std::vector<std::string> fileNames(65);
+  int fileCount = 0;
+  std::string currentFile;
+  ExtractArchive(zip, target, fileNames, fileCount, currentFile);
+  if (fs::current_path() != before) std::abort();
+  std::error_code ec;
+  fs::remove_all(work / "t", ec);
+  return 0;
+}
