@@ -204,3 +204,20 @@ TEST(HasParentStep, FindsDotDotComponentsOnly) {
   EXPECT_FALSE(HasParentStep("."));
   EXPECT_FALSE(HasParentStep("...\\x"));
 }
+
+TEST(ExtractArchive, ASelfExtractingArchiveUnpacksBehindItsDosProgram) {
+  ScratchFolder scratch;
+  for (uint32_t imageEnd : {4096u, 4095u}) {  // at the first local header, one byte before
+    SCOPED_TRACE(imageEnd);
+    scratch.WriteFile("setup.exe", ZipWriter()
+                                       .Prefix(testsupport::DosStub(imageEnd, 4096))
+                                       .Add(ZipMember::Folder("app/"))
+                                       .Add(ZipMember::Stored("app/run.txt", "inside"))
+                                       .Build());
+    InstalledPaths paths;
+    Extract("setup.exe", "sfx\\", paths);
+    EXPECT_EQ(paths.Recorded(), (std::vector<std::string>{"sfx\\app\\", "sfx\\app\\run.txt"}));
+    EXPECT_EQ(scratch.ReadFile("sfx\\app\\run.txt"), "inside");
+    fs::remove_all("sfx");
+  }
+}

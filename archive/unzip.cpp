@@ -40,12 +40,18 @@ constexpr MethodDecoder MethodTable[] = {
     {0, [](uint16_t) { return CopyStoredMember(); }},
 };
 
+constexpr bool MethodsFitTheMask() {
+  for (const auto& entry : MethodTable)
+    if (entry.Method >= 32) return false;
+  return true;
+}
+static_assert(MethodsFitTheMask(), "the mask has a bit for methods 0 to 31 only");
+
 constexpr uint32_t MaskOfMethodTable() {
   uint32_t mask = 0;
   for (const auto& entry : MethodTable) mask |= 1u << entry.Method;
   return mask;
 }
-static_assert(sizeof(MethodTable) / sizeof(MethodTable[0]) <= 32);
 
 int Decode(uint16_t method) {
   for (const auto& entry : MethodTable)
@@ -279,7 +285,7 @@ void PumpMessages() {
 
 void ReportProgress() {
   if (State.CompressedSize == 0) return;
-  // In 64 bits the percentage is exact for every size; the register cannot overflow.
+  // In 64 bits the product cannot overflow, so one exact computation serves every size.
   int64_t p = static_cast<int64_t>(State.BytesRead) * 100 / State.CompressedSize;
   if (p > 100) p = 100;
   if (p < 0) p = 0;  // only a negative size from a damaged header gets here

@@ -97,6 +97,8 @@ TEST(ExtractMemberWin32, NoticesGoToTheWholeWindowHandleWithTheCommandId) {
   ScratchFolder scratch;
   TestWindow window;
   uint32_t offset = WriteArchive(scratch);
+  // Window handles here do not fit in 16 bits (Wine gives 0x20044 and the like): a cut
+  // handle would send the notices astray.
   ASSERT_EQ(ExtractMember("t.zip", "out.bin", 0, offset, window.Id(), -2), ExtractOk);
   EXPECT_EQ(scratch.ReadFile("out.bin"), testsupport::PseudoRandomBytes(200000));
   ASSERT_GE(g_log.percentages.size(), 3u);
