@@ -10,4 +10,8 @@ namespace archive {
 // of up to OutputWindowSize.
 int CopyStoredMember();
 
+// Method 8, deflated (RFC 1951). Leaves the bits and bytes it read beyond the final block
+// in the bit reader, where a data descriptor is read from.
+int InflateMember();
+
 }  // namespace archive

@@ -38,6 +38,7 @@ struct MethodDecoder {
 };
 constexpr MethodDecoder MethodTable[] = {
     {0, [](uint16_t) { return CopyStoredMember(); }},
+    {8, [](uint16_t) { return InflateMember(); }},
 };
 
 constexpr bool MethodsFitTheMask() {

@@ -1,0 +1,46 @@
+// Writes bit streams least significant bit first, as deflate and implode read them, for
+// hand-made compressed inputs in tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace testsupport {
+
+class BitWriter {
+ public:
+  // The low n bits of value, lowest first.
+  void Bits(uint32_t value, unsigned n) {
+    for (unsigned i = 0; i < n; ++i) Bit((value >> i) & 1);
+  }
+  // A Huffman code of the given length, its highest bit first (RFC 1951, 3.1.1).
+  void Code(uint32_t code, unsigned length) {
+    for (unsigned i = length; i-- > 0;) Bit((code >> i) & 1);
+  }
+  // Zero bits up to the next byte boundary.
+  void Align() {
+    while (used_ != 0) Bit(0);
+  }
+  void Bytes(std::string_view bytes) {
+    Align();
+    out_.append(bytes);
+  }
+  // The stream so far, its last byte padded with zero bits.
+  std::string Finish() {
+    Align();
+    return out_;
+  }
+
+ private:
+  void Bit(uint32_t b) {
+    if (used_ == 0) out_.push_back('\0');
+    out_.back() = static_cast<char>(static_cast<uint8_t>(out_.back()) | (b << used_));
+    used_ = (used_ + 1) % 8;
+  }
+
+  std::string out_;
+  unsigned used_ = 0;
+};
+
+}  // namespace testsupport
