@@ -9,9 +9,12 @@
 #include "archive/unzip_state.h"
 #include "tests/support/BitWriter.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/ZipWriter.h"
 
 using namespace archive;
 using testsupport::BitWriter;
+using testsupport::Descriptor;
+using testsupport::ZipMember;
 
 namespace {
 
@@ -521,3 +524,41 @@ TEST_F(Inflate, RandomStreams) {
 }
 
 }  // namespace
+
+TEST(InflateMember, IsMethod8OfTheExtraction) {
+  EXPECT_TRUE(SupportedMethodMask() & (1u << 8));
+  EXPECT_FALSE(SupportedMethodMask() & (1u << 9));  // the 64K-window variant stays out
+}
+
+// The final block ends inside a byte; the data descriptor follows on the next boundary.
+TEST(InflateMember, DataDescriptorBehindTheFinalBlock) {
+  testsupport::ScratchFolder scratch;
+  const Code lit = FixedLiterals(), dist = FixedDistances();
+  for (size_t size : {0u, 1u, 3u, 40000u}) {
+    Stream s;
+    s.Header(true, 1);
+    for (size_t i = 0; i < size; ++i) s.Literal(lit, static_cast<uint8_t>('a' + i % 7));
+    s.EndOfBlock(lit);
+    struct Case {
+      Descriptor descriptor;
+      bool zeroSizes;
+      int result;
+    } cases[] = {
+        {Descriptor::WithSignature, true, ExtractOk},
+        {Descriptor::WithSignature, false, ExtractOk},
+        {Descriptor::None, false, ExtractOk},
+        // Four bytes are skipped as the signature whether it is there or not.
+        {Descriptor::WithoutSignature, true, ExtractCrcError},
+    };
+    for (const auto& c : cases) {
+      ZipMember m = ZipMember::Raw("m.txt", 8, s.Bytes(), s.expected);
+      m.DataDescriptor = c.descriptor;
+      m.ZeroLocalSizes = c.zeroSizes;
+      scratch.WriteFile("t.zip", testsupport::ZipWriter().Add(m).Build());
+      EXPECT_EQ(ExtractMember("t.zip", "out.txt", 0, 0, 0, 0), c.result) << size;
+      if (c.result == ExtractOk) {
+        EXPECT_TRUE(scratch.ReadFile("out.txt") == s.expected) << size;
+      }
+    }
+  }
+}
