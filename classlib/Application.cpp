@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "classlib/Forms.h"
 #include "rtl/Strings.h"
 
 namespace classlib {
@@ -9,7 +10,54 @@ namespace classlib {
 TApplication Application;
 
 TApplication::~TApplication() {
+  DestroyForms();
   if (comInitialised_) CoUninitialize();
+}
+
+void TApplication::DestroyForms() {
+  mainForm_ = nullptr;
+  while (!forms_.empty()) forms_.pop_back();  // the last made goes first
+}
+
+void TApplication::AddForm(std::unique_ptr<TForm> form) {
+  if (!mainForm_) mainForm_ = form.get();
+  forms_.push_back(std::move(form));
+}
+
+void TApplication::Run() {
+  terminated_ = false;
+  if (mainForm_) mainForm_->Show();
+  MSG msg;
+  while (!terminated_) {
+    if (GetMessageA(&msg, nullptr, 0, 0) <= 0) {
+      terminated_ = true;
+      break;
+    }
+    HandleMessage(msg);
+  }
+}
+
+void TApplication::ProcessMessages() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      terminated_ = true;
+      break;
+    }
+    HandleMessage(msg);
+  }
+}
+
+void TApplication::Terminate() { PostQuitMessage(0); }
+
+bool TApplication::HandleMessage(MSG& msg) {
+  if (msg.message == WM_QUIT) return false;
+  if (TForm* form = TForm::FromHandle(GetAncestor(msg.hwnd, GA_ROOT));
+      form && form->HandleDialogMessage(msg))
+    return true;
+  TranslateMessage(&msg);
+  DispatchMessageA(&msg);
+  return true;
 }
 
 void TApplication::Initialize(Com com) {

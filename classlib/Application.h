@@ -1,14 +1,18 @@
-// The application object: the program's title, message boxes and the default handler of
-// exceptions that leave event handlers.
+// The application object: the program's title, its forms, the message loop, message boxes
+// and the default handler of exceptions that leave event handlers.
 //
 // One per program, the global Application; used on the user-interface thread only.
 #pragma once
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace classlib {
+
+class TForm;
 
 class TApplication {
  public:
@@ -28,14 +32,43 @@ class TApplication {
   const std::string& Title();
   void SetTitle(std::string title) { title_ = std::move(title); }
 
+  // Creates a form owned by the application; the first one made becomes the main form.
+  template <class F>
+  void CreateForm(F*& form) {
+    auto made = std::make_unique<F>();
+    form = made.get();
+    AddForm(std::move(made));
+  }
+  TForm* MainForm() const { return mainForm_; }
+  void SetMainForm(TForm* form) { mainForm_ = form; }
+
+  // Shows the main form and runs the message loop until a quit message arrives.
+  void Run();
+  // Handles every message waiting in the queue, then returns. A quit message taken here
+  // ends Run.
+  void ProcessMessages();
+  // Posts the quit message.
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+
   // MessageBoxA over the active window; answers the button pressed.
   int MessageBox(const std::string& text, const std::string& caption, UINT flags);
   // Shows the exception that is being handled in an error box with a stop icon titled with
   // Title(), then returns. Call it inside a catch block.
   void HandleException();
 
+  // One message through the keyboard interface of its form (Tab, Enter, Esc, accelerators)
+  // or to its window; false for a quit message, which it leaves to the caller.
+  bool HandleMessage(MSG& msg);
+
  private:
+  void AddForm(std::unique_ptr<TForm> form);
+  void DestroyForms();
+
   std::string title_;
+  std::vector<std::unique_ptr<TForm>> forms_;
+  TForm* mainForm_ = nullptr;
+  bool terminated_ = false;
   bool comInitialised_ = false;
 };
 

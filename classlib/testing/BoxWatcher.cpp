@@ -29,6 +29,27 @@ bool IsClass(HWND h, const char* name) {
   return lstrcmpiA(cls, name) == 0;
 }
 
+// A dialog of this process with the title: other programs on the display may show boxes
+// with the same title at the same time.
+HWND FindOwnBox(const std::string& title) {
+  struct Search {
+    const std::string* title;
+    HWND found = nullptr;
+  } search{&title};
+  EnumWindows(
+      [](HWND h, LPARAM p) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(p);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(h, &pid);
+        if (pid != GetCurrentProcessId() || !IsClass(h, "#32770") || Text(h) != *s->title)
+          return TRUE;
+        s->found = h;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 }  // namespace
 
 BoxWatcher::BoxWatcher(std::string title, DWORD timeoutMs)
@@ -47,7 +68,7 @@ void BoxWatcher::Watch(DWORD timeoutMs) {
   DWORD start = GetTickCount();
   HWND box = nullptr;
   while (!box && GetTickCount() - start < timeoutMs) {
-    box = FindWindowA("#32770", title_.c_str());
+    box = FindOwnBox(title_);
     if (!box) Sleep(20);
   }
   if (!box) return;

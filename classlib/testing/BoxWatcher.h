@@ -19,7 +19,7 @@ struct SeenBox {
 
 class BoxWatcher {
  public:
-  // Starts watching for a top-level dialog titled title, for up to timeoutMs.
+  // Starts watching for a dialog of this process titled title, for up to timeoutMs.
   explicit BoxWatcher(std::string title, DWORD timeoutMs = 10000);
   BoxWatcher(const BoxWatcher&) = delete;
   BoxWatcher& operator=(const BoxWatcher&) = delete;
