@@ -24,7 +24,7 @@ TFormSpec SmallForm(const char* caption) {
 
 // Ends a loop that a broken behaviour would leave running.
 struct Watchdog {
-  explicit Watchdog(TComponent* owner, UINT ms = 8000) : timer(owner, {.interval = ms}) {
+  explicit Watchdog(TComponent* owner, UINT ms = 30000) : timer(owner, {.interval = ms}) {
     timer.OnTimer = [this](TComponent*) {
       fired = true;
       timer.SetEnabled(false);

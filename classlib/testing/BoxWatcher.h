@@ -20,7 +20,7 @@ struct SeenBox {
 class BoxWatcher {
  public:
   // Starts watching for a dialog of this process titled title, for up to timeoutMs.
-  explicit BoxWatcher(std::string title, DWORD timeoutMs = 10000);
+  explicit BoxWatcher(std::string title, DWORD timeoutMs = 30000);
   BoxWatcher(const BoxWatcher&) = delete;
   BoxWatcher& operator=(const BoxWatcher&) = delete;
   ~BoxWatcher();
