@@ -9,6 +9,18 @@ uint32_t UntypedFile::Reset(const char* name) {
   return os::OpenRead(name, file_);
 }
 
+uint32_t UntypedFile::Rewrite(const char* name) {
+  if (file_.IsOpen()) os::Close(file_);
+  return os::CreateReadWrite(name, file_);
+}
+
+uint32_t UntypedFile::BlockWrite(const void* buffer, uint32_t n, uint32_t& put) {
+  put = 0;
+  if (!file_.IsOpen()) return kIoFileNotOpen;
+  uint32_t r = os::Write(file_, buffer, n, put);
+  return r == 0 && put < n ? kIoDiskWrite : r;
+}
+
 uint32_t UntypedFile::BlockRead(void* buffer, uint32_t n, uint32_t& got) {
   got = 0;
   if (!file_.IsOpen()) return kIoFileNotOpen;

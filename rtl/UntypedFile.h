@@ -16,9 +16,14 @@ class UntypedFile {
  public:
   // Opens an existing file for reading only, shared for reading and writing.
   uint32_t Reset(const char* name);
+  // Creates the file, or truncates an existing one, for reading and writing.
+  uint32_t Rewrite(const char* name);
   // Reads up to n bytes at the current position; got is the count read (fewer at the end
   // of the file, which is no error).
   uint32_t BlockRead(void* buffer, uint32_t n, uint32_t& got);
+  // Writes n bytes at the current position; put is the count written. A short write (a
+  // full disk) gives kIoDiskWrite.
+  uint32_t BlockWrite(const void* buffer, uint32_t n, uint32_t& put);
   // Moves to record (byte) pos from the start.
   uint32_t Seek(int64_t pos);
   uint32_t FileSize(int64_t& size);

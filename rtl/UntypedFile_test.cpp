@@ -28,6 +28,22 @@ TEST(UntypedFile, ReadsRecordsAndReportsIoResults) {
   EXPECT_FALSE(f.IsOpen());
 }
 
+TEST(UntypedFile, RewriteTruncatesAndWritesBlocks) {
+  ScratchFolder scratch;
+  scratch.WriteFile("f.bin", "a longer old content");
+  rtl::UntypedFile f;
+  uint32_t put = 7;
+  EXPECT_EQ(f.BlockWrite("x", 1, put), rtl::kIoFileNotOpen);
+  EXPECT_EQ(put, 0u);
+  EXPECT_EQ(f.Rewrite("absent\\f.bin"), rtl::os::kPathNotFound);
+  ASSERT_EQ(f.Rewrite("f.bin"), 0u);
+  ASSERT_EQ(f.BlockWrite("new", 3, put), 0u);
+  EXPECT_EQ(put, 3u);
+  ASSERT_EQ(f.BlockWrite("er", 2, put), 0u);
+  EXPECT_EQ(f.Close(), 0u);
+  EXPECT_EQ(scratch.ReadFile("f.bin"), "newer");
+}
+
 TEST(FolderChange, ReturnsTheIoResult) {
   ScratchFolder scratch;
   scratch.WriteFile("sub\\f.txt", "x");
