@@ -7,9 +7,10 @@
 namespace archive {
 namespace {
 
-// Slicing by eight: Slices[k][b] is the register contribution of byte b followed by k zero
-// bytes, so eight bytes fold in with eight independent lookups, one per byte.
-using SliceTables = std::array<std::array<uint32_t, 256>, 8>;
+// Slicing by sixteen: Slices[k][b] is the register contribution of byte b followed by k
+// zero bytes, so sixteen bytes fold in with sixteen independent lookups, one per byte.
+constexpr int kSlices16 = 16;
+using SliceTables = std::array<std::array<uint32_t, 256>, kSlices16>;
 
 constexpr SliceTables MakeSlices() {
   SliceTables t{};
@@ -18,21 +19,32 @@ constexpr SliceTables MakeSlices() {
     for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
     t[0][i] = c;
   }
-  for (int k = 1; k < 8; ++k)
+  for (int k = 1; k < kSlices16; ++k)
     for (uint32_t i = 0; i < 256; ++i) t[k][i] = t[0][t[k - 1][i] & 0xFF] ^ (t[k - 1][i] >> 8);
   return t;
 }
 
 constexpr SliceTables kSlices = MakeSlices();
 
-uint32_t LoadLittle32(const uint8_t* p) {
+uint64_t LoadLittle64(const uint8_t* p) {
   if constexpr (std::endian::native == std::endian::little) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
+    uint64_t v;
+    std::memcpy(&v, p, 8);
     return v;
   } else {
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i) v = v << 8 | p[i];
+    return v;
   }
+}
+
+// The contribution of the eight bytes in x (first byte lowest), the last of them followed
+// by `after` zero bytes.
+inline uint32_t Fold8(uint64_t x, int after) {
+  const auto& t = kSlices;
+  return t[after + 7][x & 0xFF] ^ t[after + 6][(x >> 8) & 0xFF] ^ t[after + 5][(x >> 16) & 0xFF] ^
+         t[after + 4][(x >> 24) & 0xFF] ^ t[after + 3][(x >> 32) & 0xFF] ^
+         t[after + 2][(x >> 40) & 0xFF] ^ t[after + 1][(x >> 48) & 0xFF] ^ t[after][x >> 56];
 }
 
 }  // namespace
@@ -49,13 +61,7 @@ const uint32_t Crc32Table[256] = {
 void UpdateCrc32(uint32_t& crc, const void* data, int32_t n) {
   auto* p = static_cast<const uint8_t*>(data);
   uint32_t c = crc;
-  for (; n >= 8; n -= 8, p += 8) {
-    const uint32_t lo = LoadLittle32(p) ^ c;
-    const uint32_t hi = LoadLittle32(p + 4);
-    c = kSlices[7][lo & 0xFF] ^ kSlices[6][(lo >> 8) & 0xFF] ^ kSlices[5][(lo >> 16) & 0xFF] ^
-        kSlices[4][lo >> 24] ^ kSlices[3][hi & 0xFF] ^ kSlices[2][(hi >> 8) & 0xFF] ^
-        kSlices[1][(hi >> 16) & 0xFF] ^ kSlices[0][hi >> 24];
-  }
+  for (; n >= 16; n -= 16, p += 16) c = Fold8(LoadLittle64(p) ^ c, 8) ^ Fold8(LoadLittle64(p + 8), 0);
   for (; n > 0; --n, ++p) c = Crc32Table[(c ^ *p) & 0xFF] ^ (c >> 8);
   crc = c;
 }

@@ -63,23 +63,58 @@ bool PutByte(uint8_t b) {
   return WrapWindow();
 }
 
-// Copies n bytes from src to dst inside the window, dst at least one byte after src or the
-// ranges apart: byte order as a forward byte-by-byte copy, so that a source fewer than n
-// bytes behind repeats the bytes just written.
+inline void Copy8(uint8_t* dst, const uint8_t* src) { std::memcpy(dst, src, 8); }
+inline void Copy4(uint8_t* dst, const uint8_t* src) { std::memcpy(dst, src, 4); }
+inline void Copy2(uint8_t* dst, const uint8_t* src) { std::memcpy(dst, src, 2); }
+
+// Copies n bytes in 8-byte words from low to high addresses; right when the ranges are
+// apart or dst is at least 8 bytes after src (every word read is then final already; the
+// last word may rewrite bytes with the values they hold).
+inline void CopyWords(uint8_t* dst, const uint8_t* src, unsigned n) {
+  if (n >= 8) {
+    for (unsigned i = 0; i + 8 < n; i += 8) Copy8(dst + i, src + i);
+    Copy8(dst + n - 8, src + n - 8);
+  } else if (n >= 4) {
+    Copy4(dst, src);
+    Copy4(dst + n - 4, src + n - 4);
+  } else if (n >= 2) {
+    Copy2(dst, src);
+    Copy2(dst + n - 2, src + n - 2);
+  } else if (n == 1) {
+    *dst = *src;
+  }
+}
+
+// Copies n bytes from src to dst inside the window, dst after src: the result of a forward
+// byte-by-byte copy, so that a source fewer than n bytes behind repeats the bytes just
+// written (distance 1 repeats the last byte n times).
 inline void CopyForward(uint8_t* dst, const uint8_t* src, unsigned n) {
   const size_t gap = static_cast<size_t>(dst - src);
-  if (gap >= n) {
-    std::memcpy(dst, src, n);
-  } else if (gap >= 8) {
-    // Every 8-byte read lies wholly behind the write position: it is final already.
-    unsigned i = 0;
-    for (; i + 8 <= n; i += 8) std::memcpy(dst + i, src + i, 8);
-    for (; i < n; ++i) dst[i] = src[i];
-  } else if (gap == 1) {
-    std::memset(dst, *src, n);
-  } else {
-    for (unsigned i = 0; i < n; ++i) dst[i] = src[i];
+  if (gap >= 8) {
+    if (gap >= n && n > 64)
+      std::memcpy(dst, src, n);
+    else
+      CopyWords(dst, src, n);
+    return;
   }
+  if (gap == 1 && n > 64) {
+    std::memset(dst, *src, n);
+    return;
+  }
+  // Lay the pattern down until it spans a whole word, then copy words from that far back.
+  const unsigned period = static_cast<unsigned>(gap * ((7 + gap) / gap));
+  const unsigned lead = std::min(n, period);
+  for (unsigned i = 0; i < lead; ++i) dst[i] = src[i];
+  if (n > lead) CopyWords(dst + lead, dst + lead - period, n - lead);
+}
+
+// The same, dst before src (the source lies across the window's end): a forward copy
+// then reads every byte before it is overwritten, as a move does.
+inline void CopyBack(uint8_t* dst, const uint8_t* src, unsigned n) {
+  if (static_cast<size_t>(src - dst) >= n && n <= 64)
+    CopyWords(dst, src, n);
+  else
+    std::memmove(dst, src, n);
 }
 
 // A match of length n from distance d, across the window's end where it must.
@@ -93,7 +128,7 @@ bool CopyMatch(unsigned n, unsigned d) {
     if (pos > source)
       CopyForward(window + pos, window + source, chunk);
     else if (pos < source)
-      std::memmove(window + pos, window + source, chunk);  // as a forward copy would
+      CopyBack(window + pos, window + source, chunk);
     // pos == source: a distance of 32768 copies each byte onto itself.
     State.WindowPos = static_cast<uint16_t>(pos + chunk);
     source = static_cast<uint16_t>(source + chunk);
@@ -144,7 +179,9 @@ class FastBits {
     at_ += (63 - count_) >> 3;
     count_ |= 56;
   }
-  uint64_t Peek(unsigned n) const { return bits_ & ((uint64_t{1} << n) - 1); }
+  uint64_t Peek(unsigned n) const { return bits_ & BitMasks[n]; }  // n at most 16
+  uint64_t Masked(uint64_t mask) const { return bits_ & mask; }
+  uint64_t Shifted(unsigned n) const { return bits_ >> n; }
   void Drop(unsigned n) {
     bits_ >>= n;
     count_ -= n;
@@ -157,7 +194,7 @@ class FastBits {
     at_ -= back;
     count_ -= static_cast<unsigned>(back * 8);
     State.InputPos = static_cast<int16_t>(at_ - base_);
-    State.BitBuffer = static_cast<uint32_t>(Peek(count_));
+    State.BitBuffer = static_cast<uint32_t>(bits_ & ((uint64_t{1} << count_) - 1));
     State.BitCount = static_cast<uint8_t>(count_);
   }
 
@@ -182,65 +219,92 @@ class FastBits {
   unsigned count_;
 };
 
-// Follows links from a first-level entry; null for an invalid code.
-inline const TDecodeEntry* FastLookup(FastBits& in, const TDecodeEntry* table, unsigned bits) {
-  const TDecodeEntry* e = table + in.Peek(bits);
+// Follows links from a first-level entry; null for an invalid code. The entry's own Bits
+// are left in the buffer, so that the caller drops them together with its extra bits.
+inline const TDecodeEntry* FastLookup(FastBits& in, const TDecodeEntry* table, uint64_t mask) {
+  const TDecodeEntry* e = table + in.Masked(mask);
   while (e->Extra > EntryLiteral) {
     if (e->Extra == EntryInvalid) return nullptr;
     in.Drop(e->Bits);
     e = e->Next + in.Peek(e->Extra - 16u);
   }
-  in.Drop(e->Bits);
   return e;
 }
+
+// A code's base plus its extra bits, both dropped.
+inline unsigned TakeValue(FastBits& in, const TDecodeEntry* e) {
+  const unsigned v = e->Value + static_cast<unsigned>(in.Shifted(e->Bits) & BitMasks[e->Extra]);
+  in.Drop(e->Bits + e->Extra);
+  return v;
+}
+
+// Codes are at most 15 bits, length codes have up to 5 extra bits, distance codes 13.
+constexpr unsigned kCodeBitsAtMost = 15;
+constexpr unsigned kLengthBitsAtMost = 15 + 5;
+constexpr unsigned kDistanceBitsAtMost = 15 + 13;
 
 // Decodes symbols while the input buffer holds enough for a whole one. Returns a result
 // code, or kKeepDecoding at a symbol boundary (input running low, or a window flushed).
 int DecodeFast(const TDecodeEntry* literals, const TDecodeEntry* distances, unsigned literalBits,
                unsigned distanceBits) {
   FastBits in;
+  const uint64_t literalMask = BitMasks[literalBits], distanceMask = BitMasks[distanceBits];
   uint8_t* const window = State.OutputWindow;
   unsigned pos = State.WindowPos;
   int result = kKeepDecoding;
   while (in.Room()) {
     in.Refill();
-    const TDecodeEntry* e = FastLookup(in, literals, literalBits);
+    const TDecodeEntry* e = FastLookup(in, literals, literalMask);
+    // A run of literals takes what the buffer holds before it is topped up again.
+    while (e && e->Extra == EntryLiteral) {
+      in.Drop(e->Bits);
+      window[pos++] = static_cast<uint8_t>(e->Value);
+      if (pos == kWindowSize || in.Count() < kCodeBitsAtMost) break;
+      e = FastLookup(in, literals, literalMask);
+    }
+    if (pos == kWindowSize) {
+      State.WindowPos = static_cast<uint16_t>(pos);
+      pos = 0;
+      if (!WrapWindow()) result = ExtractWriteError;
+      break;
+    }
+    if (e && e->Extra == EntryLiteral) continue;
     if (!e) {
       result = ExtractArchiveError;
       break;
     }
-    if (e->Extra == EntryLiteral) {
-      window[pos++] = static_cast<uint8_t>(e->Value);
-      if (pos == kWindowSize) {
-        State.WindowPos = static_cast<uint16_t>(pos);
-        pos = 0;
-        if (!WrapWindow()) result = ExtractWriteError;
-        break;
-      }
-      continue;
-    }
     if (e->Extra == EntryEndOfBlock) {
+      in.Drop(e->Bits);
       result = ExtractOk;
       break;
     }
-    const unsigned length = e->Value + static_cast<unsigned>(in.Peek(e->Extra));
-    in.Drop(e->Extra);
+    // At most one more top-up follows the first (whose bits cover a whole length and then
+    // distance), and the room tested above covers it: literals take no input bytes.
+    if (in.Count() < kLengthBitsAtMost) in.Refill();
+    const unsigned length = TakeValue(in, e);
     if (!distances) {
       result = ExtractArchiveError;
       break;
     }
-    if (in.Count() < 32) in.Refill();
-    const TDecodeEntry* d = FastLookup(in, distances, distanceBits);
+    if (in.Count() < kDistanceBitsAtMost) in.Refill();
+    const TDecodeEntry* d = FastLookup(in, distances, distanceMask);
     if (!d) {
       result = ExtractArchiveError;
       break;
     }
-    const unsigned distance = d->Value + static_cast<unsigned>(in.Peek(d->Extra));
-    in.Drop(d->Extra);
-    if (distance <= pos && pos + length < kWindowSize) {
-      CopyForward(window + pos, window + pos - distance, length);
-      pos += length;
-      continue;
+    const unsigned distance = TakeValue(in, d);
+    if (pos + length < kWindowSize) {
+      if (distance <= pos) {
+        CopyForward(window + pos, window + pos - distance, length);
+        pos += length;
+        continue;
+      }
+      const unsigned source = pos + kWindowSize - distance;  // across the window's end
+      if (source + length <= kWindowSize) {
+        if (source != pos) CopyBack(window + pos, window + source, length);
+        pos += length;
+        continue;
+      }
     }
     State.WindowPos = static_cast<uint16_t>(pos);
     const bool written = CopyMatch(length, distance);

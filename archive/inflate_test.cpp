@@ -513,7 +513,7 @@ TEST_F(Inflate, RandomStreams) {
         if (rng() % 3 == 0)
           s.Literal(lit, static_cast<uint8_t>(rng() % 256));
         else
-          s.Match(lit, dist, 3 + rng() % 256, 1 + rng() % 32768);
+          s.Match(lit, dist, 3 + rng() % 256, 1 + rng() % (rng() % 4 ? 32768 : 12));
       }
       s.EndOfBlock(lit);
     }
