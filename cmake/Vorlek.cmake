@@ -34,9 +34,10 @@ endfunction()
 
 include(GoogleTest)
 
-# vorlek_test(NAME SOURCES... LIBS ...): one GoogleTest program; its cases become ctest tests.
+# vorlek_test(NAME SOURCES... LIBS ... [PROPERTIES ...]): one GoogleTest program; its cases
+# become ctest tests, each with the test PROPERTIES given.
 function(vorlek_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   vorlek_options(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
@@ -45,5 +46,6 @@ function(vorlek_test name)
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
   endif()
+  list(APPEND props ${T_PROPERTIES})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES ${props})
 endfunction()

@@ -1,0 +1,275 @@
+#include "installer/MGlowny.h"
+
+#include <shellapi.h>
+
+#include "archive/UnzipAll.h"
+#include "installer/UninstallList.h"
+#include "installer/Unit2.h"
+#include "rtl/Files.h"
+#include "rtl/Strings.h"
+#include "rtl/SysUtils.h"
+#include "rtl/UntypedFile.h"
+
+#ifndef VORLEK_WEB_PAGE
+#error "VORLEK_WEB_PAGE, the product's web page, is a setting of the build"
+#endif
+
+namespace installer {
+
+using namespace classlib;
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr const char* kWebPage = VORLEK_WEB_PAGE;
+
+constexpr TFontSpec kTitleFont{.height = 32, .style = fsBold | fsItalic};
+
+std::vector<std::string> InformationText() {
+  return {
+      "Vorlek v2.5",
+      "===========",
+      "",
+      "Vorlek to edytor stron HTML z obsługą PHP, JavaScript, CSS i MySQL: podświetla "
+      "składnię, podpowiada znaczniki, funkcje i właściwości, ma gotowe szablony stron i "
+      "wbudowany podgląd. W całości powstała w nim między innymi strona www.example.org.",
+      "",
+      "Program jest darmowy: wolno go dowolnie kopiować i przekazywać dalej, nie wolno "
+      "jednak pobierać za niego żadnych opłat.",
+      "",
+      std::string("Nowe wersje programu ukazują się na stronie ") + kWebPage,
+      "",
+      "Kontakt z autorem: vorlek@example.com",
+  };
+}
+
+// The form's stored values for its components, handed over as the form reader would.
+TLink::Stored StoredLink() {
+  return {.FileName = "Vorlek.exe",
+          .LinkName = "Vorlek",
+          ._Desktop = true,
+          ._Programs = false,
+          ._MenuStart = true,
+          ._SendTo = true,
+          ._StartUp = false,
+          ._Favorites = false};
+}
+
+TCPUSpeed::Stored StoredCPU() {
+  return {.Name = "CPU",
+          .Tag = 0,
+          .CPUSpeed = 233.0,
+          .NetworkOwner = "",
+          .NetworkUser = "",
+          .CPU = "Intel Pentium",
+          .SysVersion = "Windows 95",
+          .WinVersion = "4.0",
+          .WinBuild = "950",
+          .MemorySize = "65 536 KB",
+          .MemoryFree = "1 024 KB",
+          .ResourcesFree = "2 093 056 KB",
+          .ResourcesSize = "2 097 024 KB",
+          .Drive = 'C',
+          .DriveSize = "2096450 KB",
+          .DriveFree = "1004528 KB",
+          .SysDir = "C:\\WINDOWS\\SYSTEM\\",
+          .WinDir = "C:\\WINDOWS\\",
+          .AppDir = "C:\\PROGRAM FILES\\BORLAND\\DELPHI\\BIN\\",
+          .CurrentDir = "C:\\PROGRAM FILES\\BORLAND\\DELPHI\\BIN\\"};
+}
+
+const char* const kMissingArchiveText =
+    "Instalator jest uszkodzony: brak w nim archiwum z plikami programu.";
+
+}  // namespace
+
+TForm1::TForm1()
+    : TForm({.caption = "Instalacja: Vorlek v2.5",
+             .clientWidth = 487,
+             .clientHeight = 186,
+             .position = TPosition::kScreenCenter,
+             .borderStyle = TBorderStyle::kDialog}),
+      Image1(this, {.left = 8, .top = 8, .width = 81, .height = 169, .picture = "VORLEK"}),
+      Memo1(this, {.left = 96,
+                   .top = 40,
+                   .width = 385,
+                   .height = 105,
+                   .color = clBtnFace,
+                   .readOnly = true,
+                   .scrollBars = TScrollStyle::kVertical,
+                   .lines = InformationText()}),
+      Label1(this, {.left = 256,
+                    .top = 0,
+                    .caption = "Vorlek v2.5",
+                    .font = {.height = kTitleFont.height, .style = kTitleFont.style,
+                             .color = 15630978},
+                    .transparent = true}),
+      BitBtn1(this, {.left = 406,
+                     .top = 154,
+                     .width = 75,
+                     .height = 25,
+                     .caption = "&Dalej",
+                     .isDefault = true,
+                     .glyph = "NEXT"}),
+      BitBtn2(this, {.left = 323,
+                     .top = 154,
+                     .width = 75,
+                     .height = 25,
+                     .caption = "&Anuluj",
+                     .isCancel = true,
+                     .glyph = "CANCEL"}),
+      GroupBox1(this, {.left = 96,
+                       .top = 40,
+                       .width = 385,
+                       .height = 97,
+                       .caption = " Instalacja: ",
+                       .visible = false}),
+      Label2(&GroupBox1, {.left = 12, .top = 24, .caption = "&Katalog:"}),
+      Edit1(&GroupBox1,
+            {.left = 60, .top = 20, .width = 280, .height = 21, .caption = "C:\\Vorlekv2.5"}),
+      BitBtn3(&GroupBox1, {.left = 346, .top = 20, .width = 25, .height = 21, .glyph = "FOLDER"}),
+      GroupBox2(this, {.left = 96,
+                       .top = 40,
+                       .width = 385,
+                       .height = 105,
+                       .caption = " Zakończenie: ",
+                       .visible = false}),
+      Label3(&GroupBox2, {.left = 16,
+                          .top = 44,
+                          .caption = "Instalacja zakończyła się sukcesem!",
+                          .font = {.height = 13, .style = fsBold}}),
+      Label4(this, {.left = 96,
+                    .top = 160,
+                    .caption = kWebPage,
+                    .font = {.style = fsUnderline, .color = clBlue},
+                    .cursor = TCursor::kHand}),
+      Link(this),
+      Status(&GroupBox1, {.left = 12, .top = 52, .width = 337, .height = 13, .autoSize = false}),
+      CPU(this),
+      Label5(&GroupBox1, {.left = 12, .top = 72, .width = 294, .height = 13, .autoSize = false}),
+      Timer1(this, {.interval = 5, .enabled = false}),
+      Label6(this, {.left = 259,
+                    .top = 1,
+                    .caption = "Vorlek v2.5",
+                    .font = {.height = kTitleFont.height, .style = kTitleFont.style,
+                             .color = clNavy},
+                    .transparent = true}),
+      FileNames(MaxInstallFiles + 1) {
+  Link.Load(StoredLink());
+  CPU.Load(StoredCPU());
+  Label2.FocusControl = &Edit1;
+  BitBtn1.OnClick = Handler(this, &TForm1::BitBtn1Click);
+  BitBtn2.OnClick = Handler(this, &TForm1::BitBtn2Click);
+  BitBtn3.OnClick = Handler(this, &TForm1::BitBtn3Click);
+  Label4.OnClick = Handler(this, &TForm1::Label4Click);
+  Timer1.OnTimer = Handler(this, &TForm1::Timer1Timer);
+}
+
+void TForm1::BitBtn1Click(TComponent*) {
+  if (GroupBox2.Visible()) {
+    Close();
+  } else if (Memo1.Visible()) {
+    Memo1.Hide();
+    GroupBox1.Show();
+    Edit1.SetFocus();
+  } else {
+    Install();
+  }
+}
+
+void TForm1::Install() {
+  Status.SetCaption("Kopiowanie plików...");
+  Status.Repaint();
+  for (TControl* c : std::initializer_list<TControl*>{&Edit1, &Label2, &BitBtn1, &BitBtn2,
+                                                       &BitBtn3, &GroupBox1}) {
+    c->SetEnabled(false);
+    c->Repaint();
+  }
+
+  TargetDir = Edit1.Text();
+  if (TargetDir.empty()) TargetDir = ".\\";
+  if (TargetDir.back() != '\\') TargetDir += '\\';
+  try {
+    rtl::MakeFolder(TargetDir);
+  } catch (const rtl::EInOutError&) {
+    // Mostly "already exists"; a missing parent shows when the list cannot be created.
+  }
+
+  UninstallFile.Rewrite(TargetDir + std::string(kUninstallListName));
+  UninstallFile.WriteLine(kSettingsKeyLine);
+  for (std::string_view suffix : kShortcutSuffixes)
+    UninstallFile.WriteLine(CPU.WinDir() + std::string(suffix));
+
+  Status.SetCaption("Dekompresuje pliki...Prosze czekać!");
+  Status.Repaint();
+  Dekompresja();
+
+  // The companion-program search and the initial settings (Rejestracja) come here.
+
+  Status.SetCaption("Tworzenie skrótów...");
+  Status.Repaint();
+
+  // The file extensions (Skojarz for each) are bound here, before the shortcuts.
+
+  Link.FileName = TargetDir + Link.FileName;
+  Link.CreateLinks();
+
+  UninstallFile.Close();
+
+  BitBtn1.SetEnabled(true);
+  BitBtn1.SetCaption("Zakończ");
+  BitBtn1.Repaint();
+  BitBtn2.SetEnabled(false);
+  BitBtn2.Repaint();
+  GroupBox1.Hide();
+  GroupBox2.Show();
+  MessageBeep(0);
+}
+
+void TForm1::Dekompresja() {
+  char self[MAX_PATH + 1] = {};
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  HMODULE module = GetModuleHandleA(rtl::ExtractFileName(self).c_str());
+
+  HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(kArchiveResourceId), kArchiveResourceType);
+  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+  const void* archive = loaded ? LockResource(loaded) : nullptr;
+  if (!archive) throw rtl::Exception(kMissingArchiveText);
+  const DWORD size = SizeofResource(module, found);
+
+  rtl::UntypedFile temp;
+  if (uint32_t r = temp.Rewrite(TempArchiveFile)) throw rtl::EInOutError(r);
+  uint32_t put = 0;
+  const uint32_t written = temp.BlockWrite(archive, size, put);
+  const uint32_t closed = temp.Close();
+  if (written) throw rtl::EInOutError(written);
+  if (closed) throw rtl::EInOutError(closed);
+
+  FileCount = 0;
+  CurrentFile.clear();
+  Timer1.SetEnabled(true);
+  archive::ExtractArchive(TempArchiveFile, TargetDir, FileNames, FileCount, CurrentFile);
+  try {
+    rtl::EraseFile(TempArchiveFile);
+  } catch (const rtl::EInOutError&) {
+    // A leftover temporary copy harms nothing.
+  }
+
+  for (int32_t i = FileCount; i >= 1; --i) UninstallFile.WriteLine(FileNames[i]);
+}
+
+void TForm1::BitBtn2Click(TComponent*) { Close(); }
+
+void TForm1::BitBtn3Click(TComponent*) { Form2->ShowModal(); }
+
+void TForm1::Label4Click(TComponent*) {
+  ShellExecuteA(Handle(), "open", kWebPage, "", "", SW_SHOWNORMAL);
+}
+
+void TForm1::Timer1Timer(TComponent*) {
+  Label5.SetCaption(CurrentFile);
+  Label5.Repaint();
+}
+
+}  // namespace installer

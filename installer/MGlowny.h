@@ -1,0 +1,79 @@
+// The installer's wizard: an information page, a folder page and a finish page in one
+// place. "&Dalej" moves to the folder page and then runs the whole installation inside its
+// click handler, on the user-interface thread: the target folder and its uninstall list,
+// the payload unpacked from the program's own "ZIP" resource, the shortcuts.
+//
+// Nothing here catches an exception but the creation of the target folder: a failure ends
+// the click handler where it arises, the application's handler shows its text, and the
+// wizard stays on the folder page with its controls disabled. The uninstall list then stays
+// open; its buffered lines are written out when the form goes, at the program's end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "classlib/Forms.h"
+#include "classlib/Timer.h"
+#include "installer/CPUSpeed.h"
+#include "installer/Links.h"
+#include "rtl/TextFile.h"
+
+namespace installer {
+
+// Room for the paths of this many archive members.
+inline constexpr int MaxInstallFiles = 3000;
+
+// The archive resource and the file it is unpacked from, relative to the current folder.
+inline constexpr const char* kArchiveResourceType = "ZIP";
+inline constexpr int kArchiveResourceId = 1;
+inline constexpr const char* TempArchiveFile = "vorlek.tmp";
+
+class TForm1 : public classlib::TForm {
+ public:
+  TForm1();
+
+  void BitBtn1Click(classlib::TComponent* sender);
+  void BitBtn2Click(classlib::TComponent* sender);
+  void BitBtn3Click(classlib::TComponent* sender);
+  void Label4Click(classlib::TComponent* sender);
+  void Timer1Timer(classlib::TComponent* sender);
+  // Writes the archive resource to TempArchiveFile, unpacks it into TargetDir and appends
+  // the member paths to the uninstall list, last member first.
+  void Dekompresja();
+
+  classlib::TImage Image1;
+  classlib::TMemo Memo1;
+  classlib::TLabel Label1;
+  classlib::TBitBtn BitBtn1;
+  classlib::TBitBtn BitBtn2;
+  classlib::TGroupBox GroupBox1;
+  classlib::TLabel Label2;
+  classlib::TEdit Edit1;
+  classlib::TBitBtn BitBtn3;
+  classlib::TGroupBox GroupBox2;
+  classlib::TLabel Label3;
+  classlib::TLabel Label4;
+  TLink Link;
+  classlib::TLabel Status;
+  TCPUSpeed CPU;
+  classlib::TLabel Label5;
+  classlib::TTimer Timer1;
+  classlib::TLabel Label6;
+
+  // Open from the creation of the list to the end of a complete installation.
+  rtl::TextFile UninstallFile;
+  // The installed-path list: slots 1 to FileCount hold the members' full paths.
+  std::vector<std::string> FileNames;
+  int32_t FileCount = 0;
+  std::string CurrentFile;
+  // The installation folder; always ends in "\".
+  std::string TargetDir;
+
+ private:
+  void Install();
+};
+
+extern TForm1* Form1;
+
+}  // namespace installer

@@ -1,0 +1,468 @@
+// The installer program, driven from outside as a user would drive it; what it leaves on
+// disk and in the shell folders is checked afterwards.
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "installer/UninstallList.h"
+#include "rtl/SysUtils.h"
+#include "tests/installer/WizardDriver.h"
+
+namespace fs = std::filesystem;
+using wizardtest::Installer;
+using wizardtest::WaitFor;
+
+namespace {
+
+// Paths into the build tree, relative to the folder the tests run in.
+constexpr const char* kInstallerExe = INSTALATOR_EXE;
+// The same program built without its archive.
+constexpr const char* kInstallerWithoutArchiveExe = INSTALATOR_WITHOUT_ARCHIVE_EXE;
+constexpr const char* kPayloadManifest = PAYLOAD_DIR "/payload.txt";
+constexpr const char* kPayloadTree = PAYLOAD_DIR "/tree";
+constexpr const char* kScreenshots = "screenshots";
+
+constexpr DWORD kInstallTimeout = 120000;
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Member {
+  std::string name;  // as the archive stores it: "/" separators
+  SYSTEMTIME time{};
+  std::string bytes;
+  bool folder() const { return name.back() == '/'; }
+  std::string path() const {  // "\" separators
+    std::string p = name;
+    for (char& c : p)
+      if (c == '/') c = '\\';
+    return p;
+  }
+};
+
+// The packed members with their times and bytes, in directory order.
+const std::vector<Member>& Payload() {
+  static const std::vector<Member> members = [] {
+    std::vector<Member> all;
+    std::istringstream manifest(ReadAll(kPayloadManifest));
+    std::string line;
+    while (std::getline(manifest, line)) {
+      Member m;
+      std::istringstream fields(line);
+      std::string date, time;
+      std::getline(fields, m.name, '\t');
+      fields >> date >> time;
+      sscanf(date.c_str(), "%hu-%hu-%hu", &m.time.wYear, &m.time.wMonth, &m.time.wDay);
+      sscanf(time.c_str(), "%hu:%hu:%hu", &m.time.wHour, &m.time.wMinute, &m.time.wSecond);
+      if (!m.folder()) m.bytes = ReadAll(fs::path(kPayloadTree) / m.name);
+      all.push_back(std::move(m));
+    }
+    return all;
+  }();
+  return members;
+}
+
+// A fresh folder of its own under the temporary folder; the current folder stays.
+class TempFolder {
+ public:
+  TempFolder() {
+    char temp[MAX_PATH + 1] = {};
+    GetTempPathA(sizeof temp, temp);
+    std::random_device rd;
+    do path_ = std::string(temp) + "vorlek-wizard-" + std::to_string(rd());
+    while (!CreateDirectoryA(path_.c_str(), nullptr));
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::end(it);
+         it.increment(ec))
+      SetFileAttributesA(it->path().string().c_str(), FILE_ATTRIBUTE_NORMAL);
+    SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
+    fs::remove_all(path_, ec);
+  }
+  const std::string& Path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
+
+ private:
+  std::string path_;
+};
+
+// This test program's own copy of the installer, on a drive the program can reach.
+const std::string& InstallerCopy() {
+  static TempFolder folder;
+  static const std::string exe = [] {
+    std::string to = folder / "Instalator.exe";
+    if (!CopyFileA(kInstallerExe, to.c_str(), FALSE)) throw std::runtime_error("no installer");
+    return to;
+  }();
+  return exe;
+}
+
+std::string WindowsFolderLine() {
+  char windows[MAX_PATH + 1] = {};
+  GetWindowsDirectoryA(windows, sizeof windows);
+  std::string w = windows;
+  for (char& c : w)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return w.back() == '\\' ? w : w + "\\";
+}
+
+// The list a complete installation into targetDir leaves.
+std::string ExpectedList(const std::string& targetDir, const std::vector<Member>& members) {
+  std::string list = std::string(installer::kSettingsKeyLine) + "\r\n";
+  for (std::string_view suffix : installer::kShortcutSuffixes)
+    list += WindowsFolderLine() + std::string(suffix) + "\r\n";
+  for (auto m = members.rbegin(); m != members.rend(); ++m)
+    list += targetDir + m->path() + "\r\n";
+  return list;
+}
+
+size_t LineCount(const std::string& text) {
+  size_t n = 0;
+  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++n;
+  return n;
+}
+
+SYSTEMTIME LocalWriteTime(const std::string& file) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &data);
+  FILETIME local;
+  SYSTEMTIME t{};
+  FileTimeToLocalFileTime(&data.ftLastWriteTime, &local);
+  FileTimeToSystemTime(&local, &t);
+  return t;
+}
+
+// Every member in folder (the target as the disk names it), with its bytes and time.
+void ExpectMembersIn(const std::string& folder) {
+  for (const Member& m : Payload()) {
+    const std::string path = folder + "\\" + m.path();
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << path;
+    if (m.folder()) {
+      EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY) << path;
+      continue;
+    }
+    EXPECT_EQ(ReadAll(path), m.bytes) << path;
+    SYSTEMTIME t = LocalWriteTime(path);
+    EXPECT_EQ((std::vector<WORD>{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond}),
+              (std::vector<WORD>{m.time.wYear, m.time.wMonth, m.time.wDay, m.time.wHour,
+                                 m.time.wMinute, m.time.wSecond}))
+        << path;
+  }
+}
+
+std::string ShellFolder(const char* value) {
+  char path[MAX_PATH + 1] = {};
+  DWORD size = sizeof path;
+  RegGetValueA(HKEY_CURRENT_USER,
+               "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", value,
+               RRF_RT_REG_SZ, nullptr, path, &size);
+  return path;
+}
+
+struct LinkFacts {
+  std::string path, folder, arguments;
+};
+
+LinkFacts ReadLink(const std::string& file) {
+  LinkFacts facts;
+  IShellLinkA* link = nullptr;
+  IPersistFile* persist = nullptr;
+  std::wstring wide(file.begin(), file.end());
+  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                 reinterpret_cast<void**>(&link))) &&
+      SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist))) &&
+      SUCCEEDED(persist->Load(wide.c_str(), STGM_READ))) {
+    char text[MAX_PATH + 1] = {};
+    link->GetPath(text, sizeof text, nullptr, SLGP_RAWPATH);
+    facts.path = text;
+    text[0] = 0;
+    link->GetWorkingDirectory(text, sizeof text);
+    facts.folder = text;
+    text[0] = 0;
+    link->GetArguments(text, sizeof text);
+    facts.arguments = text;
+  }
+  if (persist) persist->Release();
+  if (link) link->Release();
+  return facts;
+}
+
+std::string WithoutTrailingSlash(std::string path) {
+  if (path.size() > 3 && path.back() == '\\') path.pop_back();
+  return path;
+}
+
+// What the stand-in editor program recorded of its starts.
+std::string StartLog() {
+  char temp[MAX_PATH + 1] = {};
+  GetTempPathA(sizeof temp, temp);
+  return ReadAll(std::string(temp) + "Vorlek-started.txt");
+}
+
+void Screenshot(const Installer& wizard, const std::string& name) {
+  CreateDirectoryA(kScreenshots, nullptr);
+  wizard.Screenshot(std::string(kScreenshots) + "\\" + name);
+}
+
+// The folder page: the first click on "&Dalej".
+void ToFolderPage(const Installer& wizard) {
+  wizard.Press(wizard.Button("&Dalej"));
+  ASSERT_TRUE(WaitFor(10000, [&] { return IsWindowVisible(wizard.GroupBox(" Instalacja: ")); }));
+}
+
+bool Finished(const Installer& wizard) { return wizard.Button("Zakończ") != nullptr; }
+
+// Where the folder page's labels lie in their group box.
+constexpr RECT kStatusArea{12, 52, 12 + 337, 52 + 13};
+
+class COM : public ::testing::Environment {
+  void SetUp() override { CoInitialize(nullptr); }
+  void TearDown() override { CoUninitialize(); }
+};
+const auto* const com = ::testing::AddGlobalTestEnvironment(new COM);
+
+TEST(Wizard, WalksItsPagesAndEndsByTheCloseBox) {
+  Installer wizard(InstallerCopy(), fs::path(InstallerCopy()).parent_path().string());
+  HWND memo = wizard.Memo();
+  ASSERT_NE(memo, nullptr);
+  EXPECT_TRUE(IsWindowVisible(memo));
+  EXPECT_NE(wizardtest::TextOf(memo).find("Vorlek v2.5\r\n==========="), std::string::npos);
+  EXPECT_FALSE(IsWindowVisible(wizard.GroupBox(" Instalacja: ")));
+  EXPECT_FALSE(IsWindowVisible(wizard.GroupBox(" Zakończenie: ")));
+  EXPECT_TRUE(IsWindowEnabled(wizard.Button("&Dalej")));
+  EXPECT_TRUE(IsWindowEnabled(wizard.Button("&Anuluj")));
+  RECT client;
+  GetClientRect(wizard.Wizard(), &client);
+  EXPECT_EQ(client.right, 487);
+  EXPECT_EQ(client.bottom, 186);
+  Screenshot(wizard, "wizard-1-information.png");
+
+  ToFolderPage(wizard);
+  EXPECT_FALSE(IsWindowVisible(memo));
+  EXPECT_FALSE(IsWindowVisible(wizard.GroupBox(" Zakończenie: ")));
+  HWND edit = wizard.FolderEdit();
+  EXPECT_EQ(wizardtest::TextOf(edit), "C:\\Vorlekv2.5");
+  EXPECT_TRUE(WaitFor(5000, [&] { return wizard.Focus() == edit; }));
+  EXPECT_NE(wizard.Button("&Dalej"), nullptr) << "the caption stays";
+  Screenshot(wizard, "wizard-2-folder.png");
+
+  wizard.CloseBox();
+  EXPECT_TRUE(wizard.WaitExit(10000));
+}
+
+// Installs through the folder page into text; returns when the finish page shows.
+void InstallInto(Installer& wizard, const std::string& text, bool byEnter = false) {
+  ToFolderPage(wizard);
+  HWND edit = wizard.FolderEdit();
+  wizard.SetText(edit, text);
+  if (byEnter)
+    wizard.Key(edit, VK_RETURN);
+  else
+    wizard.Press(wizard.Button("&Dalej"));
+  ASSERT_TRUE(WaitFor(kInstallTimeout, [&] { return Finished(wizard); }));
+}
+
+void ExpectFinishPage(const Installer& wizard) {
+  EXPECT_TRUE(IsWindowEnabled(wizard.Button("Zakończ")));
+  EXPECT_FALSE(IsWindowEnabled(wizard.Button("&Anuluj")));
+  EXPECT_FALSE(IsWindowVisible(wizard.GroupBox(" Instalacja: ")));
+  HWND finish = wizard.GroupBox(" Zakończenie: ");
+  EXPECT_TRUE(IsWindowVisible(finish));
+  EXPECT_TRUE(WaitFor(5000, [&] {
+    return wizard.LabelShows(finish, {16, 44, 16, 44}, "Instalacja zakończyła się sukcesem!", 13,
+                             true);
+  }));
+}
+
+TEST(Wizard, InstallsThePayloadAndMakesTheShortcuts) {
+  TempFolder scratch;
+  const std::string target = scratch / "Vorlekv2.5";
+  for (const char* folder : {"Desktop", "SendTo", "Start Menu"})
+    DeleteFileA((ShellFolder(folder) + "\\Vorlek.lnk").c_str());
+  {
+    Installer wizard(InstallerCopy(), scratch.Path());
+    InstallInto(wizard, target);
+    ExpectFinishPage(wizard);
+    Screenshot(wizard, "wizard-3-finish.png");
+    wizard.Press(wizard.Button("Zakończ"));
+    EXPECT_TRUE(wizard.WaitExit(10000));
+  }
+  const std::string list = ReadAll(target + "\\uninstall.dat");
+  EXPECT_EQ(LineCount(list), 7 + Payload().size());
+  EXPECT_EQ(list, ExpectedList(target + "\\", Payload()));
+  ExpectMembersIn(target);
+  EXPECT_EQ(GetFileAttributesA((scratch / "vorlek.tmp").c_str()), INVALID_FILE_ATTRIBUTES);
+
+  for (const char* folder : {"Desktop", "SendTo", "Start Menu"}) {
+    SCOPED_TRACE(folder);
+    LinkFacts link = ReadLink(ShellFolder(folder) + "\\Vorlek.lnk");
+    EXPECT_EQ(link.path, target + "\\Vorlek.exe");
+    EXPECT_EQ(WithoutTrailingSlash(link.folder), target);
+    EXPECT_EQ(link.arguments, "");
+  }
+
+  // What the shortcut starts: the product's program, in the product's folder.
+  LinkFacts link = ReadLink(ShellFolder("Desktop") + "\\Vorlek.lnk");
+  const size_t before = StartLog().size();
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  std::string command = "\"" + link.path + "\"";
+  ASSERT_TRUE(CreateProcessA(link.path.c_str(), command.data(), nullptr, nullptr, FALSE, 0,
+                             nullptr, link.folder.c_str(), &si, &pi));
+  WaitForSingleObject(pi.hProcess, 10000);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  EXPECT_EQ(StartLog().substr(before), command + "\t" + target + "\r\n");
+}
+
+TEST(Wizard, TakesTheFolderWithOrWithoutAFinalBackslash) {
+  for (const char* ending : {"", "\\"}) {
+    SCOPED_TRACE(std::string("ending '") + ending + "'");
+    TempFolder scratch;
+    const std::string target = scratch / "Produkt";
+    Installer wizard(InstallerCopy(), scratch.Path());
+    InstallInto(wizard, target + ending, /*byEnter=*/*ending != 0);
+    wizard.CloseBox();
+    EXPECT_TRUE(wizard.WaitExit(10000));
+    EXPECT_EQ(ReadAll(target + "\\uninstall.dat"), ExpectedList(target + "\\", Payload()));
+  }
+}
+
+TEST(Wizard, AnEmptyFolderTextInstallsIntoTheCurrentFolder) {
+  TempFolder scratch;
+  Installer wizard(InstallerCopy(), scratch.Path());
+  InstallInto(wizard, "");
+  wizard.Press(wizard.Button("Zakończ"));
+  EXPECT_TRUE(wizard.WaitExit(10000));
+  EXPECT_EQ(ReadAll(scratch / "uninstall.dat"), ExpectedList(".\\", Payload()));
+  ExpectMembersIn(scratch.Path());
+}
+
+// Stops at an error box titled "Instalator" with text, which it closes; the wizard stays.
+void ExpectStopWith(Installer& wizard, const std::string& text, const std::string& status) {
+  HWND box = wizard.WaitBox("Instalator", kInstallTimeout);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(Installer::BoxText(box), text);
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitFor(10000, [&] { return !IsWindow(box); }));
+  EXPECT_TRUE(wizard.Running());
+  HWND page = wizard.GroupBox(" Instalacja: ");
+  EXPECT_TRUE(IsWindowVisible(page));
+  EXPECT_FALSE(IsWindowEnabled(page));
+  EXPECT_FALSE(IsWindowEnabled(wizard.FolderEdit()));
+  EXPECT_FALSE(IsWindowEnabled(wizard.Button("&Dalej")));
+  EXPECT_FALSE(IsWindowEnabled(wizard.Button("&Anuluj")));
+  EXPECT_TRUE(WaitFor(5000, [&] { return wizard.LabelShows(page, kStatusArea, status); }));
+  wizard.CloseBox();
+  EXPECT_TRUE(wizard.WaitExit(10000));
+}
+
+TEST(Wizard, StopsWhenTheTargetsParentIsMissing) {
+  TempFolder scratch;
+  Installer wizard(InstallerCopy(), scratch.Path());
+  ToFolderPage(wizard);
+  wizard.SetText(wizard.FolderEdit(), scratch / "brak\\Vorlekv2.5");
+  wizard.Press(wizard.Button("&Dalej"));
+  ExpectStopWith(wizard, rtl::InOutErrorText(ERROR_PATH_NOT_FOUND), "Kopiowanie plików...");
+  EXPECT_EQ(GetFileAttributesA((scratch / "brak").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesA((scratch / "vorlek.tmp").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// The list of a stopped installation holds its first seven lines once the program has ended.
+void ExpectHeadOnly(const std::string& target) {
+  EXPECT_EQ(ReadAll(target + "\\uninstall.dat"), ExpectedList(target + "\\", {}));
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(target)) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"uninstall.dat"}) << "nothing unpacked";
+}
+
+TEST(Wizard, StopsWhenTheCurrentFolderIsReadOnly) {
+  TempFolder scratch;
+  // Made so by the test run (the read-only attribute does not protect a folder).
+  const std::string current = "C:\\vorlek-tylko-odczyt";
+  ASSERT_NE(GetFileAttributesA(current.c_str()), INVALID_FILE_ATTRIBUTES);
+  HANDLE probe = CreateFileA((current + "\\probe").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    CloseHandle(probe);
+    GTEST_SKIP() << current << " takes new files (a run with rights that override permissions)";
+  }
+  const std::string target = scratch / "cel";
+  Installer wizard(InstallerCopy(), current);
+  ToFolderPage(wizard);
+  wizard.SetText(wizard.FolderEdit(), target);
+  wizard.Press(wizard.Button("&Dalej"));
+  ExpectStopWith(wizard, rtl::InOutErrorText(ERROR_ACCESS_DENIED),
+                 "Dekompresuje pliki...Prosze czekać!");
+  ExpectHeadOnly(target);
+}
+
+TEST(Wizard, StopsWithAClearErrorWhenItCarriesNoArchive) {
+  TempFolder scratch;
+  const std::string target = scratch / "cel";
+  const std::string exe = scratch / "Instalator.exe";
+  ASSERT_TRUE(CopyFileA(kInstallerWithoutArchiveExe, exe.c_str(), FALSE));
+  Installer wizard(exe, scratch.Path());
+  ToFolderPage(wizard);
+  wizard.SetText(wizard.FolderEdit(), target);
+  wizard.Press(wizard.Button("&Dalej"));
+  ExpectStopWith(wizard, "Instalator jest uszkodzony: brak w nim archiwum z plikami programu.",
+                 "Dekompresuje pliki...Prosze czekać!");
+  ExpectHeadOnly(target);
+  EXPECT_EQ(GetFileAttributesA((scratch / "vorlek.tmp").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(Wizard, EscOnTheFolderPageEndsTheProgram) {
+  TempFolder scratch;
+  Installer wizard(InstallerCopy(), scratch.Path());
+  ToFolderPage(wizard);
+  HWND edit = wizard.FolderEdit();
+  wizard.SetText(edit, scratch / "cel");
+  ASSERT_TRUE(WaitFor(5000, [&] { return wizard.Focus() == edit; }));
+  wizard.Key(edit, VK_ESCAPE);
+  EXPECT_TRUE(wizard.WaitExit(10000));
+  EXPECT_EQ(GetFileAttributesA((scratch / "cel").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(Wizard, ThePickerShowsOverTheWizardAndEscChangesNothing) {
+  Installer wizard(InstallerCopy(), fs::path(InstallerCopy()).parent_path().string());
+  ToFolderPage(wizard);
+  HWND folderButton = wizard.Button("");
+  ASSERT_NE(folderButton, nullptr);
+  wizard.Press(folderButton);
+  HWND picker = nullptr;
+  ASSERT_TRUE(WaitFor(10000, [&] {
+    picker = FindWindowA(nullptr, "Katalog...");
+    return picker && IsWindowVisible(picker);
+  }));
+  RECT client;
+  GetClientRect(picker, &client);
+  EXPECT_EQ(client.right, 250);
+  EXPECT_EQ(client.bottom, 308);
+  EXPECT_TRUE(GetWindowLongA(picker, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  Sleep(300);  // let it paint
+  CreateDirectoryA(kScreenshots, nullptr);
+  wizardtest::ScreenshotOf({wizard.Wizard(), picker}, std::string(kScreenshots) + "\\picker.png");
+  wizard.Key(wizard.Focus(), VK_ESCAPE);
+  ASSERT_TRUE(WaitFor(10000, [&] { return !IsWindowVisible(picker); }));
+  EXPECT_EQ(wizardtest::TextOf(wizard.FolderEdit()), "C:\\Vorlekv2.5");
+  wizard.CloseBox();
+  EXPECT_TRUE(wizard.WaitExit(10000));
+}
+
+}  // namespace
