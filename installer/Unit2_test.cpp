@@ -50,10 +50,12 @@ void PressOk() { Post(Form2->BitBtn2.Handle(), BM_CLICK); }
 
 TEST(FolderPicker, OkWritesTheOpenFolderWithTheProductsSubfolder) {
   MakeForms();
-  const std::string temp = TempFolder("");
   CreateDirectoryA("C:\\Programy", nullptr);
   const std::string nested = TempFolder("Vorlekv2.4") + "\\dalej";
   CreateDirectoryA(nested.c_str(), nullptr);
+  // Beside Vorlekv2.4 the same name in capitals would be the same folder.
+  const std::string capitals = TempFolder("wielkie") + "\\VORLEKV2.4";
+  CreateDirectoryA(capitals.c_str(), nullptr);
   const struct {
     std::string open, edit;
   } cases[] = {
@@ -61,7 +63,7 @@ TEST(FolderPicker, OkWritesTheOpenFolderWithTheProductsSubfolder) {
       {"C:\\Programy", "C:\\Programy\\Vorlekv2.4"},
       {TempFolder("Vorlekv2.4"), TempFolder("Vorlekv2.4")},
       {nested, nested},
-      {TempFolder("VORLEKV2.4x"), TempFolder("VORLEKV2.4x") + "\\Vorlekv2.4"},
+      {capitals, capitals + "\\Vorlekv2.4"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.open);
