@@ -75,8 +75,8 @@ TCPUSpeed::Stored StoredCPU() {
           .DriveFree = "1004528 KB",
           .SysDir = "C:\\WINDOWS\\SYSTEM\\",
           .WinDir = "C:\\WINDOWS\\",
-          .AppDir = "C:\\PROGRAM FILES\\BORLAND\\DELPHI\\BIN\\",
-          .CurrentDir = "C:\\PROGRAM FILES\\BORLAND\\DELPHI\\BIN\\"};
+          .AppDir = "C:\\INSTALATOR\\",
+          .CurrentDir = "C:\\INSTALATOR\\"};
 }
 
 const char* const kMissingArchiveText =
