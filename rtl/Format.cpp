@@ -30,12 +30,13 @@ std::string FormatFloat(const std::string& pattern, double value, const std::str
     digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(std::fmod(v, 10))));
   if (digits.size() < required) digits.insert(0, required - digits.size(), '0');
 
-  std::string number;
+  // The sign goes first rather than being inserted afterwards: GCC 12 at -O3 takes such an
+  // insert for an overlapping copy (-Wrestrict).
+  std::string number = negative && !digits.empty() ? "-" : "";
   for (size_t i = 0; i < digits.size(); ++i) {
     if (grouped && i > 0 && (digits.size() - i) % 3 == 0) number += separator;
     number += digits[i];
   }
-  if (negative && !number.empty()) number.insert(0, "-");
   return pattern.substr(0, first) + number + pattern.substr(last);
 }
 

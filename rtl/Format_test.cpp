@@ -17,6 +17,9 @@ TEST(Format, KilobytePatternRoundsHalfUpAndGroupsByThrees) {
       {999.4, "999 KB"},
       {1000, "1 000 KB"},
       {123456789012.0, "123 456 789 012 KB"},
+      {-1234.4, "-1 234 KB"},
+      {-0.5, "-1 KB"},
+      {-0.4, " KB"},  // rounds to zero: no sign without digits
   };
   for (const Case& c : cases) EXPECT_EQ(rtl::FormatFloat("#,### KB", c.value, " "), c.text);
   EXPECT_EQ(rtl::FormatFloat("#,### KB", 1234567, ""), "1234567 KB");
