@@ -47,6 +47,52 @@ inline uint32_t Fold8(uint64_t x, int after) {
          t[after + 2][(x >> 40) & 0xFF] ^ t[after + 1][(x >> 48) & 0xFF] ^ t[after][x >> 56];
 }
 
+// The sixteen bytes at p folded into the register c.
+inline uint32_t Fold16(uint32_t c, const uint8_t* p) {
+  return Fold8(LoadLittle64(p) ^ c, 8) ^ Fold8(LoadLittle64(p + 8), 0);
+}
+
+// A lone register chain waits on its own lookups, so a block of three lanes runs three
+// chains side by side. The register is linear: the second and third chains start from 0
+// and are joined afterwards, as reg(A B) = reg(A) times x^(8 |B|) mod P, xor chain(B).
+constexpr int32_t kLane = 512;
+static_assert(kLane % 16 == 0);
+
+// a times b mod P, both in the register's reflected order (bit 31 is x^0).
+constexpr uint32_t MultiplyModP(uint32_t a, uint32_t b) {
+  uint32_t product = 0;
+  for (uint32_t m = 0x80000000u; m != 0; m >>= 1) {
+    if (a & m) product ^= b;
+    b = (b & 1) ? 0xEDB88320u ^ (b >> 1) : b >> 1;
+  }
+  return product;
+}
+
+// x^(8 n) mod P: the register's factor for n bytes.
+constexpr uint32_t BytesFactor(int32_t n) {
+  uint32_t power = 0x00800000u;  // x^8
+  uint32_t factor = 0x80000000u;  // 1
+  for (; n > 0; n >>= 1, power = MultiplyModP(power, power))
+    if (n & 1) factor = MultiplyModP(factor, power);
+  return factor;
+}
+
+// kLaneShift[k][b]: byte b at byte k of the register, times x^(8 kLane) mod P.
+using ShiftTables = std::array<std::array<uint32_t, 256>, 4>;
+constexpr ShiftTables MakeLaneShift() {
+  ShiftTables t{};
+  const uint32_t factor = BytesFactor(kLane);
+  for (int k = 0; k < 4; ++k)
+    for (uint32_t b = 0; b < 256; ++b) t[k][b] = MultiplyModP(b << (8 * k), factor);
+  return t;
+}
+constexpr ShiftTables kLaneShift = MakeLaneShift();
+
+inline uint32_t ShiftOverLane(uint32_t c) {
+  return kLaneShift[0][c & 0xFF] ^ kLaneShift[1][(c >> 8) & 0xFF] ^
+         kLaneShift[2][(c >> 16) & 0xFF] ^ kLaneShift[3][c >> 24];
+}
+
 }  // namespace
 
 const uint32_t Crc32Table[256] = {
@@ -61,7 +107,16 @@ const uint32_t Crc32Table[256] = {
 void UpdateCrc32(uint32_t& crc, const void* data, int32_t n) {
   auto* p = static_cast<const uint8_t*>(data);
   uint32_t c = crc;
-  for (; n >= 16; n -= 16, p += 16) c = Fold8(LoadLittle64(p) ^ c, 8) ^ Fold8(LoadLittle64(p + 8), 0);
+  for (; n >= 3 * kLane; n -= 3 * kLane, p += 3 * kLane) {
+    uint32_t b = 0, d = 0;
+    for (int32_t i = 0; i < kLane; i += 16) {
+      c = Fold16(c, p + i);
+      b = Fold16(b, p + kLane + i);
+      d = Fold16(d, p + 2 * kLane + i);
+    }
+    c = ShiftOverLane(ShiftOverLane(c) ^ b) ^ d;
+  }
+  for (; n >= 16; n -= 16, p += 16) c = Fold16(c, p);
   for (; n > 0; --n, ++p) c = Crc32Table[(c ^ *p) & 0xFF] ^ (c >> 8);
   crc = c;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ZipWriter.h"
+
 using archive::UpdateCrc32;
 
 namespace {
@@ -63,4 +65,12 @@ TEST(Crc32, PiecesEqualTheWhole) {
     }
     EXPECT_EQ(~c, whole) << "pieces of " << piece;
   }
+}
+
+TEST(Crc32, LongBlocksAgreeWithABitwiseCrc) {
+  // Around the sizes where the register runs in three chains, with every kind of rest.
+  const std::string data = testsupport::PseudoRandomBytes(40000);
+  for (size_t n : {1535u, 1536u, 1537u, 1551u, 1552u, 3071u, 3072u, 4607u, 32768u, 40000u})
+    EXPECT_EQ(Crc(data.data(), static_cast<int32_t>(n)), testsupport::Crc32Of(data.substr(0, n)))
+        << n;
 }

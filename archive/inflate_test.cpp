@@ -163,7 +163,7 @@ class Inflate : public ::testing::Test {
     State.BitBuffer = 0xFFFFFFFF;
     State.BitCount = 13;
     State.WindowPos = 99;
-    EXPECT_EQ(rtl::os::OpenRead("member", State.ArchiveFile), 0u);
+    EXPECT_EQ(State.ArchiveFile.Open("member"), 0u);
     EXPECT_EQ(rtl::os::CreateReadWrite("out", State.OutputFile), 0u);
     State.CompressedSize = size >= 0 ? size : static_cast<int32_t>(data.size());
     State.UncompressedSize = 0;
@@ -183,7 +183,7 @@ class Inflate : public ::testing::Test {
         DropBits(8);
       }
     }
-    rtl::os::Close(State.ArchiveFile);
+    State.ArchiveFile.Close();
     rtl::os::Close(State.OutputFile);
     std::free(State.OutputWindow);
     State.OutputWindow = nullptr;

@@ -71,7 +71,7 @@ class MemberScope {
     State.OutputWindow = window_;
   }
   ~MemberScope() {
-    if (State.ArchiveFile.IsOpen()) os::Close(State.ArchiveFile);
+    if (State.ArchiveFile.IsOpen()) State.ArchiveFile.Close();
     if (State.OutputFile.IsOpen()) os::Close(State.OutputFile);
     State.OutputWindow = nullptr;
     delete[] window_;
@@ -141,8 +141,8 @@ int ExtractOpenMember(const char* OutName, uint16_t Attr, uint32_t Offset,
                       uintptr_t NotifyWindow, int16_t NotifyId) {
   uint8_t* header = State.InputBuffer;
   uint32_t got = 0;
-  if (os::Seek(State.ArchiveFile, Offset) != os::kOk) return ExtractArchiveError;
-  if (os::Read(State.ArchiveFile, header, LocalHeaderSize, got) != os::kOk ||
+  if (State.ArchiveFile.Seek(Offset) != os::kOk) return ExtractArchiveError;
+  if (State.ArchiveFile.Read(header, LocalHeaderSize, got) != os::kOk ||
       got != LocalHeaderSize || !HasSignature(header, LocalHeaderSignature))
     return ExtractArchiveError;
 
@@ -161,7 +161,7 @@ int ExtractOpenMember(const char* OutName, uint16_t Attr, uint32_t Offset,
   if (State.MemberFlags & FlagEncrypted) return ExtractEncrypted;
 
   State.BytesRead = 0;
-  if (os::Seek(State.ArchiveFile, dataStart) != os::kOk) return ExtractArchiveError;
+  if (State.ArchiveFile.Seek(dataStart) != os::kOk) return ExtractArchiveError;
 
   // A name that does not fit the name buffer is refused, never cut or overrun.
   const size_t length = std::strlen(OutName);
@@ -193,7 +193,7 @@ int ExtractOpenMember(const char* OutName, uint16_t Attr, uint32_t Offset,
     expectedCrc = ReadDescriptorCrc(method);
   State.RunningCrc = ~State.RunningCrc;
 
-  os::Close(State.ArchiveFile);
+  State.ArchiveFile.Close();
   SetOutputFileTime(State.OutputFile, packedTime);
   os::Close(State.OutputFile);
 
@@ -231,7 +231,7 @@ int ExtractMember(const char* ZipName, const char* OutName, uint16_t Attr, uint3
   int result;
   {
     MemberScope scope;
-    if (os::OpenRead(ZipName, State.ArchiveFile) != os::kOk) {
+    if (State.ArchiveFile.Open(ZipName) != os::kOk) {
       result = ExtractReadError;
     } else {
       result = ExtractOpenMember(OutName, Attr, Offset, NotifyWindow, NotifyId);
@@ -259,7 +259,7 @@ void FillInputBuffer() {
   PumpMessages();
   ReportProgress();
   uint32_t got = 0;
-  if (os::Read(State.ArchiveFile, State.InputBuffer, InputBufferSize, got) != os::kOk || got == 0) {
+  if (State.ArchiveFile.Read(State.InputBuffer, InputBufferSize, got) != os::kOk || got == 0) {
     got = InputBufferSize;  // the buffer's old contents are served again
     State.InputExhausted = true;
   }
@@ -306,7 +306,7 @@ int CopyStoredMember() {
     int32_t left = State.CompressedSize - State.BytesRead;
     uint32_t n = left < OutputWindowSize ? static_cast<uint32_t>(left) : OutputWindowSize;
     uint32_t got = 0;
-    if (os::Read(State.ArchiveFile, State.OutputWindow, n, got) != os::kOk || got < n)
+    if (State.ArchiveFile.Read(State.OutputWindow, n, got) != os::kOk || got < n)
       return ExtractReadError;
     if (!FlushWindow(static_cast<uint16_t>(n))) return ExtractWriteError;
     State.BytesRead += static_cast<int32_t>(n);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "archive/ReadAheadFile.h"
 #include "archive/unzip.h"
 #include "rtl/os.h"
 
@@ -28,7 +29,7 @@ struct ExtractionState {
   uint8_t BitCount = 0;
   uint8_t* OutputWindow = nullptr;  // OutputWindowSize bytes, zeroed for each member
   uint16_t WindowPos = 0;
-  rtl::os::File ArchiveFile;
+  ReadAheadFile ArchiveFile;  // the archive, read ahead in large blocks
   rtl::os::File OutputFile;
   int32_t CompressedSize = 0;
   int32_t UncompressedSize = 0;

@@ -281,7 +281,7 @@ TEST(ExtractionState, BitReaderServesBitsLeastSignificantFirstAcrossRefills) {
   ScratchFolder scratch;
   std::string data = testsupport::PseudoRandomBytes(5000);
   scratch.WriteFile("bits.bin", data);
-  ASSERT_EQ(os::OpenRead("bits.bin", State.ArchiveFile), os::kOk);
+  ASSERT_EQ(State.ArchiveFile.Open("bits.bin"), os::kOk);
   State.CompressedSize = static_cast<int32_t>(data.size());
   State.BytesRead = 0;
   State.InputExhausted = false;
@@ -306,7 +306,7 @@ TEST(ExtractionState, BitReaderServesBitsLeastSignificantFirstAcrossRefills) {
   // Reading on runs into the end of the file: the input counts as exhausted.
   for (int i = 0; i < 5000 && !State.InputExhausted; ++i) ReadInputByte();
   EXPECT_TRUE(State.InputExhausted);
-  os::Close(State.ArchiveFile);
+  State.ArchiveFile.Close();
 }
 
 TEST(ExtractionState, ProgressIsClampedAndSilentForEmptyMembers) {
