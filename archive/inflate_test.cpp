@@ -167,6 +167,7 @@ class Inflate : public ::testing::Test {
     EXPECT_EQ(rtl::os::CreateReadWrite("out", State.OutputFile), 0u);
     State.CompressedSize = size >= 0 ? size : static_cast<int32_t>(data.size());
     State.UncompressedSize = 0;
+    State.MemberFlags = 0;  // no descriptor: refills stop at the size + 2
     State.BytesRead = 0;
     State.RunningCrc = 0xFFFFFFFF;
     State.AbortRequested = State.InputExhausted = false;

@@ -28,6 +28,8 @@ constexpr uint32_t BusyTimeout = 60000;
 constexpr int LocalHeaderSize = 30;
 constexpr uint16_t FlagEncrypted = 0x0001;
 constexpr uint16_t FlagDataDescriptor = 0x0008;
+// What the reader takes of a data descriptor: its signature and the CRC.
+constexpr int32_t DescriptorBytesRead = 8;
 constexpr uint16_t AbortAnswer = 0xFFFF;
 constexpr int MaxOutName = 259;
 
@@ -250,7 +252,12 @@ void ResetBitReader() {
 }
 
 void FillInputBuffer() {
-  if (static_cast<int64_t>(State.BytesRead) > static_cast<int64_t>(State.CompressedSize) + 2) {
+  // Refills stop a little past the member's data, but not before a data descriptor behind
+  // it is in: data that ends 3 to 7 bytes short of a block boundary leaves the CRC for
+  // the next block.
+  int64_t readable = static_cast<int64_t>(State.CompressedSize) + 2;
+  if (State.MemberFlags & FlagDataDescriptor) readable += DescriptorBytesRead;
+  if (State.BytesRead > readable) {
     State.InputExhausted = true;
     State.InputLast = InputBufferSize - 1;
     State.InputPos = 0;

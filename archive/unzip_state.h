@@ -51,8 +51,8 @@ extern ExtractionState State;
 // Empties the input buffer and the bit buffer and sets WindowPos to 0.
 void ResetBitReader();
 // Refills InputBuffer from the archive's current position (pumps messages, reports
-// progress); once more than CompressedSize + 2 bytes were read it serves the buffer again
-// and sets InputExhausted.
+// progress); once more than CompressedSize + 2 bytes were read (and the 8 bytes a data
+// descriptor needs, when one follows) it serves the buffer again and sets InputExhausted.
 void FillInputBuffer();
 
 inline uint8_t ReadInputByte() {

@@ -210,6 +210,32 @@ TEST(ExtractMember, DataDescriptorsOfStoredMembers) {
   EXPECT_EQ(scratch.ReadFile("out.bin"), data);
 }
 
+// A compressed member with a descriptor behind its data and its true sizes in the local
+// header: however its data ends against the 2048-byte blocks the input is read in, the
+// block that holds the descriptor's CRC is still read.
+TEST(ExtractMember, DescriptorBehindCompressedDataAtEveryBlockBoundary) {
+  ScratchFolder scratch;
+  for (int32_t blocks : {1, 2}) {
+    for (int32_t before = 8; before >= -9; --before) {
+      const int32_t size = blocks * InputBufferSize - before;  // compressed size
+      SCOPED_TRACE(size);
+      // One final stored deflate block: a header byte, LEN and NLEN, then the bytes.
+      const std::string plain = testsupport::PseudoRandomBytes(static_cast<size_t>(size - 5));
+      std::string deflated = "\x01";
+      const uint16_t len = static_cast<uint16_t>(plain.size());
+      for (uint16_t v : {len, static_cast<uint16_t>(~len)}) {
+        deflated += static_cast<char>(v & 0xFF);
+        deflated += static_cast<char>(v >> 8);
+      }
+      deflated += plain;
+      ZipMember m = ZipMember::Raw("m", 8, deflated, plain);
+      m.DataDescriptor = Descriptor::WithSignature;
+      EXPECT_EQ(ExtractOne(scratch, m, "out.bin"), ExtractOk);
+      EXPECT_TRUE(scratch.Exists("out.bin") && scratch.ReadFile("out.bin") == plain);
+    }
+  }
+}
+
 TEST(ExtractMember, MissingFoldersAreCreatedAndTheCurrentFolderIsKept) {
   ScratchFolder scratch;
   ZipLayout layout;
@@ -283,6 +309,7 @@ TEST(ExtractionState, BitReaderServesBitsLeastSignificantFirstAcrossRefills) {
   scratch.WriteFile("bits.bin", data);
   ASSERT_EQ(State.ArchiveFile.Open("bits.bin"), os::kOk);
   State.CompressedSize = static_cast<int32_t>(data.size());
+  State.MemberFlags = 0;
   State.BytesRead = 0;
   State.InputExhausted = false;
   State.NotifyWindow = 0;
