@@ -1,5 +1,7 @@
 #include "classlib/Registry.h"
 
+#include "classlib/testing/ScratchRegistry.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -9,62 +11,18 @@
 using classlib::ERegistryException;
 using classlib::TRegIniFile;
 using classlib::TRegistry;
+using classlib::testing::KeyExists;
+using classlib::testing::MakeKey;
+using classlib::testing::PutValue;
+using classlib::testing::ScratchRegistry;
 
 namespace {
 
 // Points HKEY_CURRENT_USER and HKEY_CLASSES_ROOT of this process at scratch keys.
 class RegistryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    scratch_ = "Software\\VorlekTests\\" + std::to_string(GetCurrentProcessId());
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, (scratch_ + "\\cu").c_str(), 0, nullptr, 0,
-                              KEY_ALL_ACCESS, nullptr, &cu_, nullptr),
-              ERROR_SUCCESS);
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, (scratch_ + "\\cr").c_str(), 0, nullptr, 0,
-                              KEY_ALL_ACCESS, nullptr, &cr_, nullptr),
-              ERROR_SUCCESS);
-    ASSERT_EQ(RegOverridePredefKey(HKEY_CURRENT_USER, cu_), ERROR_SUCCESS);
-    ASSERT_EQ(RegOverridePredefKey(HKEY_CLASSES_ROOT, cr_), ERROR_SUCCESS);
-  }
-  void TearDown() override {
-    RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
-    RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
-    RegCloseKey(cu_);
-    RegCloseKey(cr_);
-    RegDeleteTreeA(HKEY_CURRENT_USER, scratch_.c_str());
-    RegDeleteKeyA(HKEY_CURRENT_USER, scratch_.c_str());
-  }
-
-  std::string scratch_;
-  HKEY cu_ = nullptr, cr_ = nullptr;
+  ScratchRegistry scratch_{HKEY_CURRENT_USER, HKEY_CLASSES_ROOT};
 };
-
-HKEY Create(HKEY root, const std::string& path) {
-  HKEY k = nullptr;
-  EXPECT_EQ(
-      RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
-      ERROR_SUCCESS)
-      << path;
-  return k;
-}
-
-void Put(HKEY root, const std::string& path, const std::string& name, DWORD type,
-         const std::string& bytes) {
-  HKEY k = Create(root, path);
-  static const BYTE none = 0;
-  ASSERT_EQ(RegSetValueExA(k, name.c_str(), 0, type,
-                           bytes.empty() ? &none : reinterpret_cast<const BYTE*>(bytes.data()),
-                           static_cast<DWORD>(bytes.size())),
-            ERROR_SUCCESS);
-  RegCloseKey(k);
-}
-
-bool Exists(HKEY root, const std::string& path) {
-  HKEY k = nullptr;
-  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
-  RegCloseKey(k);
-  return true;
-}
 
 // Everything below a key: "sub\sub|value" -> type and bytes; "sub\sub\" for each key.
 using Dump = std::map<std::string, std::pair<DWORD, std::string>>;
@@ -119,14 +77,14 @@ std::string RaisedText(F action) {
 }  // namespace
 
 TEST_F(RegistryTest, FailedOpenLeavesNoCurrentKeyAndWritesRaise) {
-  Put(HKEY_CURRENT_USER, "Present", "v", REG_SZ, std::string("old\0", 4));
+  PutValue(HKEY_CURRENT_USER, "Present", "v", REG_SZ, std::string("old\0", 4));
   TRegistry reg;
   EXPECT_EQ(reg.RootKey(), HKEY_CURRENT_USER);
   EXPECT_EQ(reg.Access, static_cast<REGSAM>(KEY_ALL_ACCESS));
   ASSERT_TRUE(reg.OpenKey("Present", false));
   EXPECT_FALSE(reg.OpenKey("Missing", false));  // the key open before is gone too
   EXPECT_EQ(reg.CurrentKey(), nullptr);
-  EXPECT_FALSE(Exists(HKEY_CURRENT_USER, "Missing"));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Missing"));
   EXPECT_EQ(reg.ReadString("v"), "");
   EXPECT_EQ(RaisedText([&] { reg.WriteString("Konf_Czcionka", "Fixedsys"); }),
             "Failed to set data for 'Konf_Czcionka'");
@@ -179,7 +137,7 @@ TEST_F(RegistryTest, ReadStringAnswersByTypeAndData) {
       {"multi", REG_MULTI_SZ, std::string("a\0b\0\0", 5), nullptr},
       {"bin", REG_BINARY, "ab", nullptr},
   };
-  for (const Case& c : cases) Put(HKEY_CLASSES_ROOT, ".php", c.name, c.type, c.bytes);
+  for (const Case& c : cases) PutValue(HKEY_CLASSES_ROOT, ".php", c.name, c.type, c.bytes);
   TRegistry reg;
   reg.SetRootKey(HKEY_CLASSES_ROOT);
   ASSERT_TRUE(reg.OpenKey(".php", false));
@@ -196,18 +154,18 @@ TEST_F(RegistryTest, ReadStringAnswersByTypeAndData) {
 }
 
 TEST_F(RegistryTest, DeleteKeyTakesTheWholeTreeAndNeverTheRoot) {
-  Put(HKEY_CURRENT_USER, "Software\\Druvok\\Vorlek2.5\\a\\b\\c", "v", REG_SZ, "x");
-  Put(HKEY_CURRENT_USER, "Software\\Druvok\\Vorlek2.5\\d", "v", REG_SZ, "x");
-  Put(HKEY_CURRENT_USER, "Software\\Druvok\\Vorlek2.5", "Konf_Bar", REG_DWORD, Dword(1));
-  Put(HKEY_CURRENT_USER, "Other", "v", REG_SZ, "x");
+  PutValue(HKEY_CURRENT_USER, "Software\\Druvok\\Vorlek2.5\\a\\b\\c", "v", REG_SZ, "x");
+  PutValue(HKEY_CURRENT_USER, "Software\\Druvok\\Vorlek2.5\\d", "v", REG_SZ, "x");
+  PutValue(HKEY_CURRENT_USER, "Software\\Druvok\\Vorlek2.5", "Konf_Bar", REG_DWORD, Dword(1));
+  PutValue(HKEY_CURRENT_USER, "Other", "v", REG_SZ, "x");
   TRegistry reg;
   EXPECT_FALSE(reg.DeleteKey(""));
   EXPECT_FALSE(reg.DeleteKey("\\"));
-  EXPECT_TRUE(Exists(HKEY_CURRENT_USER, "Other"));
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, "Other"));
   EXPECT_FALSE(reg.DeleteKey("Missing"));
   EXPECT_TRUE(reg.DeleteKey("Software\\Druvok\\Vorlek2.5"));
-  EXPECT_FALSE(Exists(HKEY_CURRENT_USER, "Software\\Druvok\\Vorlek2.5"));
-  EXPECT_TRUE(Exists(HKEY_CURRENT_USER, "Software\\Druvok"));  // the keys above stay
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Software\\Druvok\\Vorlek2.5"));
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, "Software\\Druvok"));  // the keys above stay
 }
 
 TEST_F(RegistryTest, MoveKeyAndMoveBackKeepEveryValueByteForByte) {
@@ -233,30 +191,30 @@ TEST_F(RegistryTest, MoveKeyAndMoveBackKeepEveryValueByteForByte) {
   };
   for (const V& v : values) {
     std::string key = std::string(".txt") + (*v.key ? "\\" : "") + v.key;
-    Put(HKEY_CLASSES_ROOT, key, v.name, v.type, v.bytes);
+    PutValue(HKEY_CLASSES_ROOT, key, v.name, v.type, v.bytes);
   }
-  Create(HKEY_CLASSES_ROOT, ".txt\\EmptyKey");
+  MakeKey(HKEY_CLASSES_ROOT, ".txt\\EmptyKey");
   const Dump before = DumpOf(HKEY_CLASSES_ROOT, ".txt");
   ASSERT_EQ(before.size(), 7u + 13u);  // seven keys, thirteen values
 
   TRegistry reg;
   reg.SetRootKey(HKEY_CLASSES_ROOT);
   reg.MoveKey(".txt", "Qzn.txt", true);
-  EXPECT_FALSE(Exists(HKEY_CLASSES_ROOT, ".txt"));
+  EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, ".txt"));
   EXPECT_EQ(DumpOf(HKEY_CLASSES_ROOT, "Qzn.txt"), before);
 
   reg.MoveKey("Qzn.txt", ".txt", true);
-  EXPECT_FALSE(Exists(HKEY_CLASSES_ROOT, "Qzn.txt"));
+  EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "Qzn.txt"));
   EXPECT_EQ(DumpOf(HKEY_CLASSES_ROOT, ".txt"), before);
 
   // Only when the source exists and the target does not.
-  Put(HKEY_CLASSES_ROOT, "Qzn.txt", "", REG_SZ, std::string("keep\0", 5));
+  PutValue(HKEY_CLASSES_ROOT, "Qzn.txt", "", REG_SZ, std::string("keep\0", 5));
   const Dump backup = DumpOf(HKEY_CLASSES_ROOT, "Qzn.txt");
   reg.MoveKey(".txt", "Qzn.txt", true);
   EXPECT_EQ(DumpOf(HKEY_CLASSES_ROOT, ".txt"), before);
   EXPECT_EQ(DumpOf(HKEY_CLASSES_ROOT, "Qzn.txt"), backup);
   reg.MoveKey(".none", "Qzn.none", true);
-  EXPECT_FALSE(Exists(HKEY_CLASSES_ROOT, "Qzn.none"));
+  EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "Qzn.none"));
 
   // Without deleting, the source stays as it was.
   reg.MoveKey(".txt", "Copy.txt", false);
@@ -265,12 +223,12 @@ TEST_F(RegistryTest, MoveKeyAndMoveBackKeepEveryValueByteForByte) {
 }
 
 TEST_F(RegistryTest, MoveKeyRaisesWhenTheTargetCannotBeCreated) {
-  Put(HKEY_CLASSES_ROOT, ".php", "", REG_SZ, std::string("x\0", 2));
+  PutValue(HKEY_CLASSES_ROOT, ".php", "", REG_SZ, std::string("x\0", 2));
   TRegistry reg;
   reg.SetRootKey(HKEY_CLASSES_ROOT);
   std::string tooLong(300, 'q');  // beyond the longest key name the registry takes
   EXPECT_THROW(reg.MoveKey(".php", tooLong, true), ERegistryException);
-  EXPECT_TRUE(Exists(HKEY_CLASSES_ROOT, ".php"));
+  EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, ".php"));
 }
 
 TEST_F(RegistryTest, IniFileReadsSectionsOfItsKey) {
@@ -279,12 +237,12 @@ TEST_F(RegistryTest, IniFileReadsSectionsOfItsKey) {
     TRegIniFile ini(explorer);  // created when missing
     EXPECT_NE(ini.CurrentKey(), nullptr);
   }
-  EXPECT_TRUE(Exists(HKEY_CURRENT_USER, explorer));
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, explorer));
   const std::string folders = explorer + "\\Shell Folders";
-  Put(HKEY_CURRENT_USER, folders, "Desktop", REG_SZ, std::string("C:\\users\\me\\Pulpit\0", 20));
-  Put(HKEY_CURRENT_USER, folders, "SendTo", REG_EXPAND_SZ, std::string("%APPDATA%\\SendTo\0", 17));
-  Put(HKEY_CURRENT_USER, folders, "Empty", REG_SZ, "");
-  Put(HKEY_CURRENT_USER, folders, "Number", REG_DWORD, Dword(1));
+  PutValue(HKEY_CURRENT_USER, folders, "Desktop", REG_SZ, std::string("C:\\users\\me\\Pulpit\0", 20));
+  PutValue(HKEY_CURRENT_USER, folders, "SendTo", REG_EXPAND_SZ, std::string("%APPDATA%\\SendTo\0", 17));
+  PutValue(HKEY_CURRENT_USER, folders, "Empty", REG_SZ, "");
+  PutValue(HKEY_CURRENT_USER, folders, "Number", REG_DWORD, Dword(1));
 
   TRegIniFile ini(explorer);
   EXPECT_EQ(ini.ReadString("Shell Folders", "Desktop", "d"), "C:\\users\\me\\Pulpit");
@@ -296,7 +254,7 @@ TEST_F(RegistryTest, IniFileReadsSectionsOfItsKey) {
             "Invalid data type for 'Number'");
 
   // A key that cannot be opened: the section is looked up under the root.
-  Put(HKEY_CURRENT_USER, "Shell Folders", "Desktop", REG_SZ, std::string("root\0", 5));
+  PutValue(HKEY_CURRENT_USER, "Shell Folders", "Desktop", REG_SZ, std::string("root\0", 5));
   TRegIniFile broken("Software\\" + std::string(300, 'q'));
   EXPECT_EQ(broken.CurrentKey(), nullptr);
   EXPECT_EQ(broken.ReadString("Shell Folders", "Desktop", "d"), "root");

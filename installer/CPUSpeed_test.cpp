@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "classlib/Registry.h"
-#include "installer/testing/ScratchRegistry.h"
+#include "classlib/testing/ScratchRegistry.h"
 #include "rtl/Strings.h"
 #include "rtl/os.h"
 #include "tests/support/ScratchFolder.h"
@@ -16,9 +16,9 @@
 using installer::AddBackslash;
 using installer::TCPUSpeed;
 using installer::TNewRegistry;
-using installer::testing::KeyExists;
-using installer::testing::PutText;
-using installer::testing::PutValue;
+using classlib::testing::KeyExists;
+using classlib::testing::PutText;
+using classlib::testing::PutValue;
 namespace cs = installer::cpuspeed;
 
 namespace {
@@ -143,7 +143,7 @@ TEST(CPUSpeedFigures, DriveLettersInEitherCase) {
 
 class RegistryNamesTest : public ::testing::Test {
  protected:
-  installer::testing::ScratchRegistry registry_{HKEY_LOCAL_MACHINE};
+  classlib::testing::ScratchRegistry registry_{HKEY_LOCAL_MACHINE};
 };
 
 TEST_F(RegistryNamesTest, NewRegistryOpensItsKeyBelowTheGivenRoot) {

@@ -12,13 +12,13 @@
 #include "classlib/Com.h"
 #include "classlib/Registry.h"
 #include "classlib/testing/BoxWatcher.h"
-#include "installer/testing/ScratchRegistry.h"
+#include "classlib/testing/ScratchRegistry.h"
 #include "tests/support/ScratchFolder.h"
 
 using installer::TLink;
-using installer::testing::KeyExists;
-using installer::testing::PutText;
-using installer::testing::PutValue;
+using classlib::testing::KeyExists;
+using classlib::testing::PutText;
+using classlib::testing::PutValue;
 
 namespace {
 
@@ -82,7 +82,7 @@ class LinkTest : public ::testing::Test {
   }
 
   testsupport::ScratchFolder scratch_;
-  installer::testing::ScratchRegistry registry_{HKEY_CURRENT_USER};
+  classlib::testing::ScratchRegistry registry_{HKEY_CURRENT_USER};
   std::string root_;
 };
 

@@ -1,8 +1,8 @@
-#include "installer/testing/ScratchRegistry.h"
+#include "classlib/testing/ScratchRegistry.h"
 
 #include <stdexcept>
 
-namespace installer::testing {
+namespace classlib::testing {
 namespace {
 
 HKEY CreateKey(HKEY root, const std::string& path) {
@@ -17,24 +17,28 @@ HKEY CreateKey(HKEY root, const std::string& path) {
 
 ScratchRegistry::ScratchRegistry(std::initializer_list<HKEY> roots)
     : scratch_("Software\\VorlekTests\\" + std::to_string(GetCurrentProcessId())) {
+  // Every scratch key is made before any root is redirected, so none lands inside another.
   int n = 0;
-  for (HKEY root : roots) {
-    HKEY k = CreateKey(HKEY_CURRENT_USER, scratch_ + "\\" + std::to_string(n++));
-    if (RegOverridePredefKey(root, k) != ERROR_SUCCESS) {
-      RegCloseKey(k);
+  for (HKEY root : roots)
+    overrides_.emplace_back(root,
+                            CreateKey(HKEY_CURRENT_USER, scratch_ + "\\" + std::to_string(n++)));
+  for (auto& [root, key] : overrides_)
+    if (RegOverridePredefKey(root, key) != ERROR_SUCCESS) {
+      Release();
       throw std::runtime_error("cannot redirect a registry root");
     }
-    overrides_.emplace_back(root, k);
-  }
 }
 
-ScratchRegistry::~ScratchRegistry() {
+ScratchRegistry::~ScratchRegistry() { Release(); }
+
+void ScratchRegistry::Release() {
   for (auto it = overrides_.rbegin(); it != overrides_.rend(); ++it) {
     RegOverridePredefKey(it->first, nullptr);
     RegCloseKey(it->second);
   }
   RegDeleteTreeA(HKEY_CURRENT_USER, scratch_.c_str());
   RegDeleteKeyA(HKEY_CURRENT_USER, scratch_.c_str());
+  overrides_.clear();
 }
 
 void PutValue(HKEY root, const std::string& path, const std::string& name, DWORD type,
@@ -59,4 +63,6 @@ bool KeyExists(HKEY root, const std::string& path) {
   return true;
 }
 
-}  // namespace installer::testing
+void MakeKey(HKEY root, const std::string& path) { RegCloseKey(CreateKey(root, path)); }
+
+}  // namespace classlib::testing

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace installer::testing {
+namespace classlib::testing {
 
 class ScratchRegistry {
  public:
@@ -19,6 +19,7 @@ class ScratchRegistry {
   ~ScratchRegistry();
 
  private:
+  void Release();
   std::string scratch_;
   std::vector<std::pair<HKEY, HKEY>> overrides_;  // root, the scratch key it points at
 };
@@ -29,5 +30,7 @@ void PutValue(HKEY root, const std::string& path, const std::string& name, DWORD
 // A REG_SZ value: the text and its zero byte.
 void PutText(HKEY root, const std::string& path, const std::string& name, const std::string& text);
 bool KeyExists(HKEY root, const std::string& path);
+// Creates the key path below root, with every missing key above it.
+void MakeKey(HKEY root, const std::string& path);
 
-}  // namespace installer::testing
+}  // namespace classlib::testing
