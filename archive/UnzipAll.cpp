@@ -49,25 +49,35 @@ void ListArchiveMembers(const char* ArchiveName, ArchiveMemberList& list) {
   CloseZipDirectory(entry);
 }
 
-void ExtractArchive(const std::string& ArchiveName, const std::string& TargetDir,
-                    std::vector<std::string>& FileNames, int& FileCount,
-                    std::string& CurrentFile) {
+ExtractArchiveResult ExtractArchive(const std::string& ArchiveName, const std::string& TargetDir,
+                                    std::vector<std::string>& FileNames, int& FileCount,
+                                    std::string& CurrentFile) {
+  ExtractArchiveResult result;
   ArchiveMemberList members;
   ForceFolderPath(TargetDir);
   ListArchiveMembers(ArchiveName.c_str(), members);
   const int highBound = static_cast<int>(FileNames.size()) - 1;
   for (const ArchiveMemberItem& member : members) {
     if (HasParentStep(member.Name)) continue;
-    if (FileCount < 0 || FileCount >= highBound) break;  // no slot to record it in
+    ++result.Members;
     std::string full = TargetDir + member.Name;
-    FileNames[++FileCount] = full;
-    CurrentFile = full;
-    if (!full.empty() && full.back() == '\\') {
-      if (full.size() <= MaxPath) ForceFolderPath(full);
-    } else {
-      ExtractMember(ArchiveName.c_str(), full.c_str(), 0, member.HeaderOffset, 0, 0);
+    bool unpacked = false;
+    if (FileCount >= 0 && FileCount < highBound) {  // else no slot to record it in
+      FileNames[++FileCount] = full;
+      CurrentFile = full;
+      if (!full.empty() && full.back() == '\\') {
+        if (full.size() <= MaxPath) {
+          ForceFolderPath(full);
+          unpacked = FolderExists(full.c_str());
+        }
+      } else {
+        unpacked = ExtractMember(ArchiveName.c_str(), full.c_str(), 0, member.HeaderOffset, 0, 0) ==
+                   ExtractOk;
+      }
     }
+    if (!unpacked && result.Failed++ == 0) result.FirstFailed = full;
   }
+  return result;
 }
 
 }  // namespace archive

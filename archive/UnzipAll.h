@@ -20,14 +20,24 @@ struct ArchiveMemberItem {
 // Directory order, duplicates kept.
 using ArchiveMemberList = std::vector<ArchiveMemberItem>;
 
+// What became of the members that ExtractArchive did not pass over. A member did not unpack
+// when it is a file whose extraction gave a result other than 0, a folder that does not
+// exist afterwards, or a member that found no slot in FileNames (and so was not unpacked).
+struct ExtractArchiveResult {
+  int Members = 0;          // the members not passed over
+  int Failed = 0;           // of them, the ones that did not unpack
+  std::string FirstFailed;  // the full path of the first of those; empty when none failed
+};
+
 // Unpacks the archive ArchiveName into TargetDir (which ends in "\"). Before each member,
 // FileCount is incremented and TargetDir + the member's name is stored in
 // FileNames[FileCount] and in CurrentFile, whatever the member's outcome. Slot 0 is never
 // written; FileNames.size() - 1 is the high bound: a member that would need a slot beyond
-// it is not unpacked (nothing could ever remove it), and neither is any after it. Members
-// with a ".." component are passed over unrecorded. Failures are not reported; may raise
-// rtl::EInOutError (archive size unknown, a partly written file that cannot be deleted).
-void ExtractArchive(const std::string& ArchiveName, const std::string& TargetDir,
+// it is not unpacked (nothing could ever remove it). Members
+// with a ".." component are passed over unrecorded. Failures are counted in the result,
+// which callers may ignore; may raise rtl::EInOutError (archive size unknown, a partly
+// written file that cannot be deleted).
+ExtractArchiveResult ExtractArchive(const std::string& ArchiveName, const std::string& TargetDir,
                     std::vector<std::string>& FileNames, int& FileCount,
                     std::string& CurrentFile);
 

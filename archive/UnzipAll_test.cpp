@@ -27,8 +27,9 @@ struct InstalledPaths {
   }
 };
 
-void Extract(const std::string& archive, const std::string& target, InstalledPaths& paths) {
-  ExtractArchive(archive, target, paths.FileNames, paths.FileCount, paths.CurrentFile);
+ExtractArchiveResult Extract(const std::string& archive, const std::string& target,
+                             InstalledPaths& paths) {
+  return ExtractArchive(archive, target, paths.FileNames, paths.FileCount, paths.CurrentFile);
 }
 
 }  // namespace
@@ -44,8 +45,11 @@ TEST(ExtractArchive, UnpacksEveryMemberAndRecordsItsFullPath) {
                                  .Build());
   InstalledPaths paths;
   const auto before = fs::current_path();
-  Extract("p.zip", "inst\\target\\", paths);
+  const ExtractArchiveResult result = Extract("p.zip", "inst\\target\\", paths);
   EXPECT_EQ(fs::current_path(), before);
+  EXPECT_EQ(result.Members, 5);
+  EXPECT_EQ(result.Failed, 0);
+  EXPECT_EQ(result.FirstFailed, "");
   EXPECT_EQ(paths.Recorded(), (std::vector<std::string>{
                                   "inst\\target\\docs\\", "inst\\target\\Vorlek.exe",
                                   "inst\\target\\docs\\sub\\", "inst\\target\\docs\\sub\\c.txt",
@@ -72,7 +76,10 @@ TEST(ExtractArchive, FailedMembersAreRecordedAndTheRestFollow) {
                                  .Build());
   InstalledPaths paths;
   paths.FileCount = 5;
-  Extract("p.zip", ".\\", paths);
+  const ExtractArchiveResult result = Extract("p.zip", ".\\", paths);
+  EXPECT_EQ(result.Members, 5);
+  EXPECT_EQ(result.Failed, 3);
+  EXPECT_EQ(result.FirstFailed, ".\\odd.bin");
   EXPECT_EQ(paths.FileCount, 10);
   EXPECT_EQ(paths.FileNames[5], "");
   EXPECT_EQ(paths.FileNames[6], ".\\odd.bin");
@@ -94,7 +101,9 @@ TEST(ExtractArchive, MembersThatStepOutOfTheTargetArePassedOver) {
                                  .Add(ZipMember::Stored("a..b/..c", "kept"))
                                  .Build());
   InstalledPaths paths;
-  Extract("p.zip", "t\\", paths);
+  const ExtractArchiveResult result = Extract("p.zip", "t\\", paths);
+  EXPECT_EQ(result.Members, 1);  // the members passed over count for nothing
+  EXPECT_EQ(result.Failed, 0);
   EXPECT_EQ(paths.Recorded(), std::vector<std::string>{"t\\a..b\\..c"});
   EXPECT_EQ(scratch.ReadFile("t\\a..b\\..c"), "kept");
   EXPECT_FALSE(scratch.Exists("x.txt"));
@@ -111,7 +120,9 @@ TEST(ExtractArchive, NothingIsRecordedForWhatIsNoUsableArchive) {
     SCOPED_TRACE(name);
     InstalledPaths paths;
     paths.CurrentFile = "unchanged";
-    Extract(name, "made\\here\\", paths);
+    const ExtractArchiveResult result = Extract(name, "made\\here\\", paths);
+    EXPECT_EQ(result.Members, 0);
+    EXPECT_EQ(result.Failed, 0);
     EXPECT_EQ(paths.FileCount, 0);
     EXPECT_EQ(paths.CurrentFile, "unchanged");
     EXPECT_TRUE(fs::is_directory("made/here"));  // the target folder exists all the same
@@ -139,24 +150,29 @@ TEST(ExtractArchive, ArchivesWithoutFolderEntriesUnpackEveryMember) {
   }
 }
 
-TEST(ExtractArchive, AMemberWithoutASlotIsNotUnpacked) {
+TEST(ExtractArchive, MembersWithoutASlotAreNotUnpackedAndCountAsFailed) {
   ScratchFolder scratch;
   scratch.WriteFile("p.zip", ZipWriter()
                                  .Add(ZipMember::Stored("../skipped.txt", "no slot needed"))
                                  .Add(ZipMember::Stored("1.txt", "1"))
                                  .Add(ZipMember::Stored("2.txt", "2"))
                                  .Add(ZipMember::Stored("3.txt", "3"))
+                                 .Add(ZipMember::Stored("4.txt", "4"))
                                  .Build());
   InstalledPaths paths;
   paths.FileNames.assign(4, "");  // high bound 3
   paths.FileCount = 1;
-  Extract("p.zip", "t\\", paths);
+  const ExtractArchiveResult result = Extract("p.zip", "t\\", paths);
+  EXPECT_EQ(result.Members, 4);
+  EXPECT_EQ(result.Failed, 2);
+  EXPECT_EQ(result.FirstFailed, "t\\3.txt");
   EXPECT_EQ(paths.FileCount, 3);
   EXPECT_EQ(paths.FileNames[2], "t\\1.txt");
   EXPECT_EQ(paths.FileNames[3], "t\\2.txt");
   EXPECT_EQ(paths.CurrentFile, "t\\2.txt");
   EXPECT_TRUE(scratch.Exists("t\\2.txt"));
   EXPECT_FALSE(scratch.Exists("t\\3.txt"));
+  EXPECT_FALSE(scratch.Exists("t\\4.txt"));
 }
 
 TEST(ExtractArchive, LongNamesAreRecordedCutAndOverLongPathsRefused) {
@@ -168,7 +184,9 @@ TEST(ExtractArchive, LongNamesAreRecordedCutAndOverLongPathsRefused) {
                                  .Add(ZipMember::Stored("short.txt", "s"))
                                  .Build());
   InstalledPaths paths;
-  Extract("p.zip", "t\\", paths);
+  const ExtractArchiveResult result = Extract("p.zip", "t\\", paths);
+  EXPECT_EQ(result.Failed, 2);  // the long file and the long folder
+  EXPECT_EQ(result.FirstFailed, paths.FileNames[1]);
   ASSERT_EQ(paths.FileCount, 3);
   EXPECT_EQ(paths.FileNames[1], "t\\" + std::string(200, 'd') + "\\" + std::string(58, 'f'));
   EXPECT_EQ(paths.FileNames[2].size(), 2u + 259u);
