@@ -76,6 +76,7 @@ class MemberScope {
     if (State.ArchiveFile.IsOpen()) State.ArchiveFile.Close();
     if (State.OutputFile.IsOpen()) os::Close(State.OutputFile);
     State.OutputWindow = nullptr;
+    State.OutputLimited = false;  // a decoder driven on its own writes unlimited
     delete[] window_;
   }
   MemberScope(const MemberScope&) = delete;
@@ -190,7 +191,12 @@ int ExtractOpenMember(const char* OutName, uint16_t Attr, uint32_t Offset,
   if (State.NotifyWindow != 0) SendNotice(NoticeWord());  // its answer is not examined
 
   State.RunningCrc = kCrc32Preset;
+  State.OutputLimited = !(State.MemberFlags & FlagDataDescriptor);
+  State.OutputOverrun = false;
+  State.BytesWritten = 0;
   int result = Decode(method);
+  // More output than the header declares: damaged, whatever the decoder made of it.
+  if (State.OutputOverrun) result = ExtractCrcError;
   if (result == ExtractOk && (State.MemberFlags & FlagDataDescriptor))
     expectedCrc = ReadDescriptorCrc(method);
   State.RunningCrc = ~State.RunningCrc;
@@ -278,10 +284,18 @@ void FillInputBuffer() {
 
 bool FlushWindow(uint16_t n) {
   uint32_t count = n > OutputWindowSize ? OutputWindowSize : n;
+  if (State.OutputLimited) {
+    const int64_t room = State.UncompressedSize - State.BytesWritten;
+    if (count > room) {
+      count = room > 0 ? static_cast<uint32_t>(room) : 0;
+      State.OutputOverrun = true;
+    }
+  }
+  State.BytesWritten += count;
   uint32_t put = 0;
   bool written = os::Write(State.OutputFile, State.OutputWindow, count, put) == os::kOk && put == count;
   UpdateCrc32(State.OutputWindow, static_cast<int32_t>(count));
-  return written;
+  return written && !State.OutputOverrun;
 }
 
 void UpdateCrc32(const void* data, int32_t n) { UpdateCrc32(State.RunningCrc, data, n); }

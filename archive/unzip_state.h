@@ -36,6 +36,11 @@ struct ExtractionState {
   int32_t BytesRead = 0;  // compressed bytes read for this member so far
   int16_t LastPercent = 0;
   uint32_t RunningCrc = 0;
+  // Where the local header gives the sizes, output past UncompressedSize is damage:
+  // FlushWindow writes none of it and marks the member.
+  bool OutputLimited = false;
+  bool OutputOverrun = false;
+  int64_t BytesWritten = 0;  // passed to FlushWindow for this member
   uint16_t MemberFlags = 0;
   bool AbortRequested = false;
   bool InputExhausted = false;
@@ -74,7 +79,9 @@ inline void DropBits(uint8_t n) {
 }
 
 // Writes the first n bytes of OutputWindow to OutputFile and folds them into RunningCrc
-// (in every case); true when all n bytes were written.
+// (in every case); true when all n bytes were written. Bytes beyond the declared size of a
+// limited member are neither written nor folded in: the member is marked overrun, the
+// call answers false and the decoder stops as on a failed write.
 bool FlushWindow(uint16_t n);
 // Folds n bytes into RunningCrc.
 void UpdateCrc32(const void* data, int32_t n);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -98,6 +99,63 @@ TEST(ExtractMember, FailuresLeaveNoFileBehind) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(ExtractOne(scratch, c.member, "out.bin"), c.result);
     EXPECT_FALSE(scratch.Exists("out.bin"));
+  }
+}
+
+namespace {
+
+// Deflate data of stored blocks only: any bytes, with exact control of what decodes.
+std::string DeflateStoredBlocks(const std::string& data) {
+  std::string out;
+  size_t at = 0;
+  do {
+    const size_t n = std::min<size_t>(65535, data.size() - at);
+    out += static_cast<char>(at + n == data.size() ? 1 : 0);
+    for (uint16_t v : {static_cast<uint16_t>(n), static_cast<uint16_t>(~n)}) {
+      out += static_cast<char>(v & 0xFF);
+      out += static_cast<char>(v >> 8);
+    }
+    out.append(data, at, n);
+    at += n;
+  } while (at < data.size());
+  return out;
+}
+
+}  // namespace
+
+TEST(ExtractMember, OutputBeyondTheDeclaredSizeIsDamage) {
+  ScratchFolder scratch;
+  const std::string data = testsupport::PseudoRandomBytes(200000);
+  // The CRC always matches the whole data: only the size can tell.
+  auto claiming = [&](uint16_t method, uint32_t size, Descriptor descriptor = Descriptor::None) {
+    ZipMember m = method == 0 ? ZipMember::Stored("m", data)
+                              : ZipMember::Raw("m", 8, DeflateStoredBlocks(data), data);
+    m.UncompressedSize = size;
+    m.DataDescriptor = descriptor;
+    return m;
+  };
+  struct Case {
+    const char* what;
+    ZipMember member;
+    int result;
+  } cases[] = {
+      {"stored, claims 10 bytes", claiming(0, 10), ExtractCrcError},
+      {"deflated, claims 10 bytes", claiming(8, 10), ExtractCrcError},
+      {"deflated, one byte over", claiming(8, 200000 - 1), ExtractCrcError},
+      {"deflated, a window over", claiming(8, 200000 - 32768), ExtractCrcError},
+      {"deflated, exact", claiming(8, 200000), ExtractOk},
+      // The sizes follow the data: the header's are no promise, the CRC judges.
+      {"deflated with a descriptor", claiming(8, 10, Descriptor::WithSignature), ExtractOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ExtractOne(scratch, c.member, "out.bin"), c.result);
+    if (c.result == ExtractOk) {
+      EXPECT_EQ(scratch.ReadFile("out.bin"), data);
+      std::filesystem::remove("out.bin");
+    } else {
+      EXPECT_FALSE(scratch.Exists("out.bin"));
+    }
   }
 }
 
