@@ -3,6 +3,9 @@
 #include <vector>
 
 namespace classlib {
+
+SetValueFunction SetValueSeam = RegSetValueExA;
+
 namespace {
 
 std::string KeyPath(const std::string& key) {
@@ -66,8 +69,8 @@ bool ReadValue(HKEY key, const std::string& name, Value& value) {
 void WriteValue(HKEY key, const std::string& name, DWORD type, const void* data, DWORD size) {
   static const BYTE kNothing = 0;
   if (!key ||
-      RegSetValueExA(key, name.c_str(), 0, type, size ? static_cast<const BYTE*>(data) : &kNothing,
-                     size) != ERROR_SUCCESS)
+      SetValueSeam(key, name.c_str(), 0, type, size ? static_cast<const BYTE*>(data) : &kNothing,
+                   size) != ERROR_SUCCESS)
     Fail("Failed to set data for", name);
 }
 
