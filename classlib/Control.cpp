@@ -36,9 +36,12 @@ LRESULT CALLBACK ControlWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 const char* RegisteredClass(const char* name, UINT style) {
-  static std::vector<std::string> done;
-  if (std::find(done.begin(), done.end(), name) == done.end()) {
-    WNDCLASSEXA wc{};
+  // The system knows what is registered: no list of our own, which the teardown of static
+  // forms could outlive.
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  if (!GetClassInfoExA(GetModuleHandleA(nullptr), name, &wc)) {
+    wc = {};
     wc.cbSize = sizeof wc;
     wc.style = style;
     wc.lpfnWndProc = ControlWindowProc;
@@ -46,7 +49,6 @@ const char* RegisteredClass(const char* name, UINT style) {
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     wc.lpszClassName = name;
     RegisterClassExA(&wc);
-    done.emplace_back(name);
   }
   return name;
 }

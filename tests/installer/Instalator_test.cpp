@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -226,6 +227,50 @@ void ToFolderPage(const Installer& wizard) {
 
 bool Finished(const Installer& wizard) { return wizard.Button("Zakończ") != nullptr; }
 
+// The program ends within ms, with exit code code.
+void ExpectExit(Installer& program, DWORD code = 0, DWORD ms = 10000) {
+  ASSERT_TRUE(program.WaitExit(ms)) << "the program still runs";
+  EXPECT_EQ(program.ExitCode(), code);
+}
+
+// One registry value set for a scope; what was there before (or nothing) comes back after.
+class ScopedValue {
+ public:
+  ScopedValue(HKEY root, std::string path, std::string name, DWORD type, const std::string& bytes)
+      : root_(root), path_(std::move(path)), name_(std::move(name)) {
+    DWORD size = 0;
+    had_ = RegGetValueA(root_, path_.c_str(), name_.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type_,
+                        nullptr, &size) == ERROR_SUCCESS;
+    if (had_) {
+      old_.resize(size);
+      RegGetValueA(root_, path_.c_str(), name_.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type_,
+                   old_.data(), &size);
+      old_.resize(size);
+    }
+    Set(type, bytes);
+  }
+  ~ScopedValue() {
+    if (had_)
+      Set(type_, old_);
+    else
+      RegDeleteKeyValueA(root_, path_.c_str(), name_.c_str());
+  }
+  ScopedValue(const ScopedValue&) = delete;
+  ScopedValue& operator=(const ScopedValue&) = delete;
+
+ private:
+  void Set(DWORD type, const std::string& bytes) {
+    if (RegSetKeyValueA(root_, path_.c_str(), name_.c_str(), type, bytes.data(),
+                        static_cast<DWORD>(bytes.size())) != ERROR_SUCCESS)
+      throw std::runtime_error("cannot set " + path_ + "\\" + name_);
+  }
+  HKEY root_;
+  std::string path_, name_;
+  bool had_ = false;
+  DWORD type_ = REG_NONE;
+  std::string old_;
+};
+
 // Where the folder page's labels lie in their group box.
 constexpr RECT kStatusArea{12, 52, 12 + 337, 52 + 13};
 
@@ -261,7 +306,7 @@ TEST(Wizard, WalksItsPagesAndEndsByTheCloseBox) {
   Screenshot(wizard, "wizard-2-folder.png");
 
   wizard.CloseBox();
-  EXPECT_TRUE(wizard.WaitExit(10000));
+  ExpectExit(wizard);
 }
 
 // Installs through the folder page into text; returns when the finish page shows.
@@ -299,7 +344,7 @@ TEST(Wizard, InstallsThePayloadAndMakesTheShortcuts) {
     ExpectFinishPage(wizard);
     Screenshot(wizard, "wizard-3-finish.png");
     wizard.Press(wizard.Button("Zakończ"));
-    EXPECT_TRUE(wizard.WaitExit(10000));
+    ExpectExit(wizard);
   }
   const std::string list = ReadAll(target + "\\uninstall.dat");
   EXPECT_EQ(LineCount(list), 7 + Payload().size());
@@ -330,6 +375,25 @@ TEST(Wizard, InstallsThePayloadAndMakesTheShortcuts) {
   EXPECT_EQ(StartLog().substr(before), command + "\t" + target + "\r\n");
 }
 
+// With Wine's heap checks on, a block used after it was freed, or freed twice, faults where a
+// plain run might pass; the crash dialog, which would wait for a person, is off.
+TEST(Wizard, EndsCleanlyWithHeapChecksOn) {
+  ScopedValue noCrashDialog(HKEY_CURRENT_USER, "Software\\Wine\\WineDbg", "ShowCrashDialog",
+                            REG_DWORD, std::string(4, '\0'));
+  const std::vector<std::pair<const char*, std::function<void(Installer&)>>> endings = {
+      {"Zakończ", [](Installer& w) { w.Press(w.Button("Zakończ")); }},
+      {"close box", [](Installer& w) { w.CloseBox(); }},
+  };
+  for (const auto& [name, end] : endings) {
+    SCOPED_TRACE(name);
+    TempFolder scratch;
+    Installer wizard(InstallerCopy(), scratch.Path(), {.environment = {"WINEDEBUG=warn+heap"}});
+    InstallInto(wizard, scratch / "Vorlekv2.5");
+    end(wizard);
+    ExpectExit(wizard, 0, 60000);
+  }
+}
+
 TEST(Wizard, TakesTheFolderWithOrWithoutAFinalBackslash) {
   for (const char* ending : {"", "\\"}) {
     SCOPED_TRACE(std::string("ending '") + ending + "'");
@@ -338,7 +402,7 @@ TEST(Wizard, TakesTheFolderWithOrWithoutAFinalBackslash) {
     Installer wizard(InstallerCopy(), scratch.Path());
     InstallInto(wizard, target + ending, /*byEnter=*/*ending != 0);
     wizard.CloseBox();
-    EXPECT_TRUE(wizard.WaitExit(10000));
+    ExpectExit(wizard);
     EXPECT_EQ(ReadAll(target + "\\uninstall.dat"), ExpectedList(target + "\\", Payload()));
   }
 }
@@ -348,7 +412,7 @@ TEST(Wizard, AnEmptyFolderTextInstallsIntoTheCurrentFolder) {
   Installer wizard(InstallerCopy(), scratch.Path());
   InstallInto(wizard, "");
   wizard.Press(wizard.Button("Zakończ"));
-  EXPECT_TRUE(wizard.WaitExit(10000));
+  ExpectExit(wizard);
   EXPECT_EQ(ReadAll(scratch / "uninstall.dat"), ExpectedList(".\\", Payload()));
   ExpectMembersIn(scratch.Path());
 }
@@ -369,7 +433,7 @@ void ExpectStopWith(Installer& wizard, const std::string& text, const std::strin
   EXPECT_FALSE(IsWindowEnabled(wizard.Button("&Anuluj")));
   EXPECT_TRUE(WaitFor(5000, [&] { return wizard.LabelShows(page, kStatusArea, status); }));
   wizard.CloseBox();
-  EXPECT_TRUE(wizard.WaitExit(10000));
+  ExpectExit(wizard);
 }
 
 TEST(Wizard, StopsWhenTheTargetsParentIsMissing) {
@@ -435,7 +499,7 @@ TEST(Wizard, EscOnTheFolderPageEndsTheProgram) {
   wizard.SetText(edit, scratch / "cel");
   ASSERT_TRUE(WaitFor(5000, [&] { return wizard.Focus() == edit; }));
   wizard.Key(edit, VK_ESCAPE);
-  EXPECT_TRUE(wizard.WaitExit(10000));
+  ExpectExit(wizard);
   EXPECT_EQ(GetFileAttributesA((scratch / "cel").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
@@ -462,7 +526,7 @@ TEST(Wizard, ThePickerShowsOverTheWizardAndEscChangesNothing) {
   ASSERT_TRUE(WaitFor(10000, [&] { return !IsWindowVisible(picker); }));
   EXPECT_EQ(wizardtest::TextOf(wizard.FolderEdit()), "C:\\Vorlekv2.5");
   wizard.CloseBox();
-  EXPECT_TRUE(wizard.WaitExit(10000));
+  ExpectExit(wizard);
 }
 
 }  // namespace
