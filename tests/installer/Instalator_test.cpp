@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -147,8 +148,8 @@ SYSTEMTIME LocalWriteTime(const std::string& file) {
 }
 
 // Every member in folder (the target as the disk names it), with its bytes and time.
-void ExpectMembersIn(const std::string& folder) {
-  for (const Member& m : Payload()) {
+void ExpectMembersIn(const std::string& folder, const std::vector<Member>& members = Payload()) {
+  for (const Member& m : members) {
     const std::string path = folder + "\\" + m.path();
     const DWORD attributes = GetFileAttributesA(path.c_str());
     ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << path;
@@ -173,6 +174,9 @@ std::string ShellFolder(const char* value) {
                RRF_RT_REG_SZ, nullptr, path, &size);
   return path;
 }
+
+// The shell folders that take the wizard's shortcuts.
+const char* const kShortcutFolders[] = {"Desktop", "SendTo", "Start Menu"};
 
 struct LinkFacts {
   std::string path, folder, arguments;
@@ -336,7 +340,7 @@ void ExpectFinishPage(const Installer& wizard) {
 TEST(Wizard, InstallsThePayloadAndMakesTheShortcuts) {
   TempFolder scratch;
   const std::string target = scratch / "Vorlekv2.5";
-  for (const char* folder : {"Desktop", "SendTo", "Start Menu"})
+  for (const char* folder : kShortcutFolders)
     DeleteFileA((ShellFolder(folder) + "\\Vorlek.lnk").c_str());
   {
     Installer wizard(InstallerCopy(), scratch.Path());
@@ -352,7 +356,7 @@ TEST(Wizard, InstallsThePayloadAndMakesTheShortcuts) {
   ExpectMembersIn(target);
   EXPECT_EQ(GetFileAttributesA((scratch / "vorlek.tmp").c_str()), INVALID_FILE_ATTRIBUTES);
 
-  for (const char* folder : {"Desktop", "SendTo", "Start Menu"}) {
+  for (const char* folder : kShortcutFolders) {
     SCOPED_TRACE(folder);
     LinkFacts link = ReadLink(ShellFolder(folder) + "\\Vorlek.lnk");
     EXPECT_EQ(link.path, target + "\\Vorlek.exe");
@@ -418,10 +422,17 @@ TEST(Wizard, AnEmptyFolderTextInstallsIntoTheCurrentFolder) {
 }
 
 // Stops at an error box titled "Instalator" with text, which it closes; the wizard stays.
-void ExpectStopWith(Installer& wizard, const std::string& text, const std::string& status) {
+// A screenshot of both is saved under the name given.
+void ExpectStopWith(Installer& wizard, const std::string& text, const std::string& status,
+                    const std::string& screenshot = "") {
   HWND box = wizard.WaitBox("Instalator", kInstallTimeout);
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(Installer::BoxText(box), text);
+  if (!screenshot.empty()) {
+    Sleep(300);  // let it paint
+    CreateDirectoryA(kScreenshots, nullptr);
+    wizardtest::ScreenshotOf({wizard.Wizard(), box}, std::string(kScreenshots) + "\\" + screenshot);
+  }
   PostMessageA(box, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(WaitFor(10000, [&] { return !IsWindow(box); }));
   EXPECT_TRUE(wizard.Running());
@@ -474,6 +485,92 @@ TEST(Wizard, StopsWhenTheCurrentFolderIsReadOnly) {
   ExpectStopWith(wizard, rtl::InOutErrorText(ERROR_ACCESS_DENIED),
                  "Dekompresuje pliki...Prosze czekać!");
   ExpectHeadOnly(target);
+}
+
+// Installs into target, where the members failing (in directory order) cannot unpack: the
+// installation stops naming how many and the first of them, the others are unpacked, no
+// shortcut is made, and once the program has ended the list names every member.
+void ExpectStopAtMembersThatDoNotUnpack(const TempFolder& scratch, const std::string& target,
+                                        const std::vector<Member>& failing,
+                                        const std::string& screenshot) {
+  ASSERT_FALSE(failing.empty());
+  for (const char* folder : kShortcutFolders)
+    DeleteFileA((ShellFolder(folder) + "\\Vorlek.lnk").c_str());
+  {
+    Installer wizard(InstallerCopy(), scratch.Path());
+    ToFolderPage(wizard);
+    wizard.SetText(wizard.FolderEdit(), target);
+    wizard.Press(wizard.Button("&Dalej"));
+    ExpectStopWith(wizard,
+                   "Nie udało się rozpakować wszystkich plików programu (" +
+                       std::to_string(failing.size()) + " z " + std::to_string(Payload().size()) +
+                       "). Pierwszy z nich: " + target + "\\" + failing.front().path(),
+                   "Dekompresuje pliki...Prosze czekać!", screenshot);
+  }
+  EXPECT_EQ(ReadAll(target + "\\uninstall.dat"), ExpectedList(target + "\\", Payload()));
+  std::vector<Member> unpacked;
+  for (const Member& m : Payload())
+    if (std::none_of(failing.begin(), failing.end(),
+                     [&](const Member& f) { return f.name == m.name; }))
+      unpacked.push_back(m);
+  ExpectMembersIn(target, unpacked);
+  for (const char* folder : kShortcutFolders)
+    EXPECT_EQ(GetFileAttributesA((ShellFolder(folder) + "\\Vorlek.lnk").c_str()),
+              INVALID_FILE_ATTRIBUTES)
+        << folder;
+}
+
+TEST(Wizard, StopsWhenMembersPathsGrowTooLong) {
+  TempFolder scratch;
+  // A folder text of 233 characters, deep in folders that exist: the longest members'
+  // paths pass 259.
+  const std::string level = "Katalog o bardzo dlugiej nazwie";
+  std::string target = scratch.Path();
+  while (target.size() + 1 + 2 * level.size() < 233) {
+    target += "\\" + level;
+    ASSERT_TRUE(CreateDirectoryA(target.c_str(), nullptr)) << target;
+  }
+  target += "\\" + std::string(233 - target.size() - 1, 'V');
+  std::vector<Member> failing;
+  for (const Member& m : Payload())
+    if (target.size() + 1 + m.path().size() > 259) failing.push_back(m);
+  ExpectStopAtMembersThatDoNotUnpack(scratch, target, failing, "stop-paths-too-long.png");
+}
+
+TEST(Wizard, StopsWhenAnOldMemberFileIsReadOnly) {
+  TempFolder scratch;
+  const std::string target = scratch / "Vorlekv2.5";
+  const Member& old = Payload()[1];
+  ASSERT_FALSE(old.folder());
+  ASSERT_TRUE(CreateDirectoryA(target.c_str(), nullptr));
+  const std::string file = target + "\\" + old.path();
+  std::ofstream(file, std::ios::binary) << "wersja 2.4";
+  ASSERT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY));
+  HANDLE probe = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    CloseHandle(probe);
+    GTEST_SKIP() << "read-only files take writes (a run with rights that override permissions)";
+  }
+  ExpectStopAtMembersThatDoNotUnpack(scratch, target, {old}, "stop-read-only-member.png");
+  EXPECT_EQ(ReadAll(file), "wersja 2.4");
+}
+
+// A registered name that is no text stops the making of the wizard: the reason shows in
+// the error box, no window opens, and the program ends with exit code 1.
+TEST(Wizard, ARegisteredOwnerThatIsNoTextEndsTheProgramWithItsReason) {
+  ScopedValue owner(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion",
+                    "RegisteredOwner", REG_BINARY, "\x01\x02");
+  TempFolder scratch;
+  Installer program(InstallerCopy(), scratch.Path(), {.waitForWizard = false});
+  HWND box = program.WaitBox("Instalator", 30000);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(Installer::BoxText(box), "Invalid data type for 'RegisteredOwner'");
+  EXPECT_EQ(program.ShownWizard(), nullptr);
+  Sleep(300);  // let it paint
+  CreateDirectoryA(kScreenshots, nullptr);
+  wizardtest::ScreenshotOf({box}, std::string(kScreenshots) + "\\stop-at-start.png");
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  ExpectExit(program, 1);
 }
 
 TEST(Wizard, StopsWithAClearErrorWhenItCarriesNoArchive) {

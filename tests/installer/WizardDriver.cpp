@@ -279,6 +279,9 @@ void ScreenshotOf(const std::vector<HWND>& windows, const std::string& png) {
     GetWindowRect(w, &one);
     UnionRect(&r, &r, &one);
   }
+  // What lies off the screen has no pixels to take.
+  const RECT screenArea{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  IntersectRect(&r, &r, &screenArea);
   HDC screen = GetDC(nullptr);
   Pixels p = Grab(screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
   ReleaseDC(nullptr, screen);
