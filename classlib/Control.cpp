@@ -325,11 +325,13 @@ void TWinControl::SetCaption(const std::string& caption) {
 void TWinControl::SetVisible(bool visible) {
   TControl::SetVisible(visible);
   ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
+  if (TForm* form = Form()) form->DefaultsChanged();  // another default button may lead now
 }
 
 void TWinControl::SetEnabled(bool enabled) {
   TControl::SetEnabled(enabled);
   EnableWindow(hwnd_, enabled);
+  if (TForm* form = Form()) form->DefaultsChanged();
 }
 
 void TWinControl::SetColor(TColor color) {
