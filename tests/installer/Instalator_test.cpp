@@ -373,7 +373,10 @@ TEST(Wizard, InstallsThePayloadAndMakesTheShortcuts) {
   std::string command = "\"" + link.path + "\"";
   ASSERT_TRUE(CreateProcessA(link.path.c_str(), command.data(), nullptr, nullptr, FALSE, 0,
                              nullptr, link.folder.c_str(), &si, &pi));
-  WaitForSingleObject(pi.hProcess, 10000);
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+  DWORD code = STILL_ACTIVE;
+  GetExitCodeProcess(pi.hProcess, &code);
+  EXPECT_EQ(code, 0u);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   EXPECT_EQ(StartLog().substr(before), command + "\t" + target + "\r\n");
