@@ -131,6 +131,12 @@ bool Installer::Running() const { return WaitForSingleObject(pi_.hProcess, 0) ==
 
 bool Installer::WaitExit(DWORD ms) { return WaitForSingleObject(pi_.hProcess, ms) == WAIT_OBJECT_0; }
 
+DWORD Installer::ExitCode() const {
+  DWORD code = STILL_ACTIVE;
+  GetExitCodeProcess(pi_.hProcess, &code);
+  return code;
+}
+
 std::vector<Control> Installer::Controls() const { return Descendants(wizard_); }
 
 HWND Installer::Find(const std::string& cls, const std::string& text) const {

@@ -40,6 +40,8 @@ class Installer {
   bool Running() const;
   // Waits for the program to end; false when it still runs after ms.
   bool WaitExit(DWORD ms);
+  // The program's exit code; STILL_ACTIVE while it runs.
+  DWORD ExitCode() const;
 
   // The wizard's windowed controls, and one of them by class and exact text.
   std::vector<Control> Controls() const;
