@@ -179,9 +179,12 @@ TEST_F(RegistryTest, MoveKeyAndMoveBackKeepEveryValueByteForByte) {
              {ValueEntry(L"", L"Wiele"), WideText(REG_MULTI_SZ, std::wstring(L"α\0日本\0", 6))},
              {KeyEntry(L"ShellNew\\Λέξη"), {}},
              {ValueEntry(L"ShellNew\\Λέξη", L""), WideText(REG_EXPAND_SZ, L"%TEMP%\\文書")},
-             {ValueEntry(L"ShellNew\\Λέξη", L"odd"), {REG_SZ, "\x01\x02\x03"}}});
+             {ValueEntry(L"ShellNew\\Λέξη", L"odd"), {REG_SZ, "\x01\x02\x03"}},
+             // Longer than the first buffers that read them.
+             {ValueEntry(L"", std::wstring(1000, L'n')), WideText(REG_SZ, L"long name")},
+             {ValueEntry(L"", L"Big"), {REG_BINARY, std::string(70000, '\x5a')}}});
   const RegistryTree before = ReadTree(HKEY_CLASSES_ROOT, ".txt");
-  ASSERT_EQ(before.size(), 8u + 17u);  // eight keys, seventeen values
+  ASSERT_EQ(before.size(), 8u + 19u);  // eight keys, nineteen values
 
   TRegistry reg;
   reg.SetRootKey(HKEY_CLASSES_ROOT);
