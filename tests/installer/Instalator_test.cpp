@@ -590,6 +590,10 @@ TEST(Wizard, StopsAtAnExtensionWhoseBindingIsNoText) {
   const RegistryTree css = {{KeyEntry(L""), {}},
                             {ValueEntry(L"", L""), {REG_DWORD, std::string("\x01\0\0\0", 4)}}};
   WriteTree(HKEY_CLASSES_ROOT, L".css", css);
+  // Every later installation would stop there too.
+  struct Unbind {
+    ~Unbind() { ForgetBinding("css"); }
+  } unbind;
   DeleteShortcuts();
   TempFolder scratch;
   Installer wizard(InstallerCopy(), scratch.Path());
