@@ -116,34 +116,14 @@ TEST(ExtractMember, FailuresLeaveNoFileBehind) {
   }
 }
 
-namespace {
-
-// Deflate data of stored blocks only: any bytes, with exact control of what decodes.
-std::string DeflateStoredBlocks(const std::string& data) {
-  std::string out;
-  size_t at = 0;
-  do {
-    const size_t n = std::min<size_t>(65535, data.size() - at);
-    out += static_cast<char>(at + n == data.size() ? 1 : 0);
-    for (uint16_t v : {static_cast<uint16_t>(n), static_cast<uint16_t>(~n)}) {
-      out += static_cast<char>(v & 0xFF);
-      out += static_cast<char>(v >> 8);
-    }
-    out.append(data, at, n);
-    at += n;
-  } while (at < data.size());
-  return out;
-}
-
-}  // namespace
-
 TEST(ExtractMember, OutputBeyondTheDeclaredSizeIsDamage) {
   ScratchFolder scratch;
   const std::string data = testsupport::PseudoRandomBytes(200000);
   // The CRC always matches the whole data: only the size can tell.
   auto claiming = [&](uint16_t method, uint32_t size, Descriptor descriptor = Descriptor::None) {
-    ZipMember m = method == 0 ? ZipMember::Stored("m", data)
-                              : ZipMember::Raw("m", 8, DeflateStoredBlocks(data), data);
+    ZipMember m = method == 0
+                      ? ZipMember::Stored("m", data)
+                      : ZipMember::Raw("m", 8, testsupport::DeflateStoredBlocks(data), data);
     m.UncompressedSize = size;
     m.DataDescriptor = descriptor;
     return m;

@@ -45,6 +45,24 @@ class BitWriter {
   unsigned used_ = 0;
 };
 
+// Deflate data of stored blocks only (RFC 1951, 3.2.4): any bytes, with exact control of
+// what decodes.
+inline std::string DeflateStoredBlocks(std::string_view data) {
+  std::string out;
+  size_t at = 0;
+  do {
+    const size_t n = std::min<size_t>(65535, data.size() - at);
+    out += static_cast<char>(at + n == data.size() ? 1 : 0);
+    for (uint16_t v : {static_cast<uint16_t>(n), static_cast<uint16_t>(~n)}) {
+      out += static_cast<char>(v & 0xFF);
+      out += static_cast<char>(v >> 8);
+    }
+    out.append(data, at, n);
+    at += n;
+  } while (at < data.size());
+  return out;
+}
+
 // Deflate data of blocks with the fixed codes, blockSize literals each (RFC 1951, 3.2.6): a
 // member whose every block builds decoding tables of its own.
 inline std::string FixedCodeLiterals(std::string_view data, size_t blockSize) {
