@@ -47,28 +47,18 @@ struct EndRecord {
   static EndRecord Decode(const uint8_t* p) { return {ReadLe32(p + DirectoryOffsetAt)}; }
 };
 
-// A central directory header, then the name, the extra field and the comment.
-struct CentralHeader {
-  static constexpr int Size = 46;
-  static constexpr int SignatureAt = 0;
-  static constexpr int VersionMadeByAt = 4;
-  static constexpr int HostSystemAt = 5;  // the high byte of "version made by"; 0 is MS-DOS
-  static constexpr int VersionNeededAt = 6;
-  static constexpr int FlagsAt = 8;
-  static constexpr int MethodAt = 10;
-  static constexpr int DosDateTimeAt = 12;  // time, then date
-  static constexpr int CrcAt = 16;
-  static constexpr int CompressedSizeAt = 20;
-  static constexpr int UncompressedSizeAt = 24;
-  static constexpr int NameLengthAt = 28;
-  static constexpr int ExtraLengthAt = 30;
-  static constexpr int CommentLengthAt = 32;
-  static constexpr int DiskStartAt = 34;
-  static constexpr int InternalAttributesAt = 36;
-  static constexpr int ExternalAttributesAt = 38;
-  static constexpr int LocalHeaderOffsetAt = 42;
+// The fields that a local header and a central header share, in the same order: from the
+// general-purpose flags to the extra field's length.
+struct MemberFields {
+  static constexpr int FlagsAt = 0;
+  static constexpr int MethodAt = 2;
+  static constexpr int DosDateTimeAt = 4;  // time, then date
+  static constexpr int CrcAt = 8;
+  static constexpr int CompressedSizeAt = 12;
+  static constexpr int UncompressedSizeAt = 16;
+  static constexpr int NameLengthAt = 20;
+  static constexpr int ExtraLengthAt = 22;
 
-  uint8_t HostSystem = 0;
   uint16_t Flags = 0;
   uint16_t Method = 0;
   uint32_t DosDateTime = 0;
@@ -77,6 +67,31 @@ struct CentralHeader {
   uint32_t UncompressedSize = 0;
   uint16_t NameLength = 0;
   uint16_t ExtraLength = 0;
+
+  // p: the flags field.
+  static MemberFields Decode(const uint8_t* p) {
+    return {ReadLe16(p + FlagsAt),          ReadLe16(p + MethodAt),
+            ReadLe32(p + DosDateTimeAt),    ReadLe32(p + CrcAt),
+            ReadLe32(p + CompressedSizeAt), ReadLe32(p + UncompressedSizeAt),
+            ReadLe16(p + NameLengthAt),     ReadLe16(p + ExtraLengthAt)};
+  }
+};
+
+// A central directory header, then the name, the extra field and the comment.
+struct CentralHeader : MemberFields {
+  static constexpr int Size = 46;
+  static constexpr int SignatureAt = 0;
+  static constexpr int VersionMadeByAt = 4;
+  static constexpr int HostSystemAt = 5;  // the high byte of "version made by"; 0 is MS-DOS
+  static constexpr int VersionNeededAt = 6;
+  static constexpr int MemberFieldsAt = 8;  // flags at 8 to the extra field's length at 30
+  static constexpr int CommentLengthAt = 32;
+  static constexpr int DiskStartAt = 34;
+  static constexpr int InternalAttributesAt = 36;
+  static constexpr int ExternalAttributesAt = 38;
+  static constexpr int LocalHeaderOffsetAt = 42;
+
+  uint8_t HostSystem = 0;
   uint16_t CommentLength = 0;
   uint32_t ExternalAttributes = 0;
   uint32_t LocalHeaderOffset = 0;
@@ -89,15 +104,8 @@ struct CentralHeader {
   // p: the Size bytes of the fixed part.
   static CentralHeader Decode(const uint8_t* p) {
     CentralHeader h;
+    static_cast<MemberFields&>(h) = MemberFields::Decode(p + MemberFieldsAt);
     h.HostSystem = p[HostSystemAt];
-    h.Flags = ReadLe16(p + FlagsAt);
-    h.Method = ReadLe16(p + MethodAt);
-    h.DosDateTime = ReadLe32(p + DosDateTimeAt);
-    h.Crc = ReadLe32(p + CrcAt);
-    h.CompressedSize = ReadLe32(p + CompressedSizeAt);
-    h.UncompressedSize = ReadLe32(p + UncompressedSizeAt);
-    h.NameLength = ReadLe16(p + NameLengthAt);
-    h.ExtraLength = ReadLe16(p + ExtraLengthAt);
     h.CommentLength = ReadLe16(p + CommentLengthAt);
     h.ExternalAttributes = ReadLe32(p + ExternalAttributesAt);
     h.LocalHeaderOffset = ReadLe32(p + LocalHeaderOffsetAt);
@@ -107,27 +115,11 @@ struct CentralHeader {
 
 // A local header, then the name, the extra field and the member's data. Its name is not
 // read: the output name comes from the caller.
-struct LocalHeader {
+struct LocalHeader : MemberFields {
   static constexpr int Size = 30;
   static constexpr int SignatureAt = 0;
   static constexpr int VersionNeededAt = 4;
-  static constexpr int FlagsAt = 6;
-  static constexpr int MethodAt = 8;
-  static constexpr int DosDateTimeAt = 10;  // time, then date
-  static constexpr int CrcAt = 14;
-  static constexpr int CompressedSizeAt = 18;
-  static constexpr int UncompressedSizeAt = 22;
-  static constexpr int NameLengthAt = 26;
-  static constexpr int ExtraLengthAt = 28;
-
-  uint16_t Flags = 0;
-  uint16_t Method = 0;
-  uint32_t DosDateTime = 0;
-  uint32_t Crc = 0;
-  uint32_t CompressedSize = 0;
-  uint32_t UncompressedSize = 0;
-  uint16_t NameLength = 0;
-  uint16_t ExtraLength = 0;
+  static constexpr int MemberFieldsAt = 6;  // flags at 6 to the extra field's length at 28
 
   // From the header's start to the member's data.
   uint32_t DataOffset() const { return static_cast<uint32_t>(Size) + NameLength + ExtraLength; }
@@ -135,14 +127,7 @@ struct LocalHeader {
   // p: the Size bytes of the fixed part.
   static LocalHeader Decode(const uint8_t* p) {
     LocalHeader h;
-    h.Flags = ReadLe16(p + FlagsAt);
-    h.Method = ReadLe16(p + MethodAt);
-    h.DosDateTime = ReadLe32(p + DosDateTimeAt);
-    h.Crc = ReadLe32(p + CrcAt);
-    h.CompressedSize = ReadLe32(p + CompressedSizeAt);
-    h.UncompressedSize = ReadLe32(p + UncompressedSizeAt);
-    h.NameLength = ReadLe16(p + NameLengthAt);
-    h.ExtraLength = ReadLe16(p + ExtraLengthAt);
+    static_cast<MemberFields&>(h) = MemberFields::Decode(p + MemberFieldsAt);
     return h;
   }
 };
