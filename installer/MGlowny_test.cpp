@@ -1,12 +1,10 @@
 // The companion search and the initial settings on the real wizard, in this process, over
-// the drives of the test run's prefix (d: fixed, e: network, f: removable, g: CD-ROM, with
+// the drives of the test run's prefix (m: fixed, n: network, o: removable, p: CD-ROM, with
 // the trees of tests/installer/test-drives.sh) and Wine's own c:. HKEY_CURRENT_USER is a
 // scratch key for each case.
 #include "installer/MGlowny.h"
 
 #include <gtest/gtest.h>
-
-#include <map>
 
 #include "classlib/Registry.h"
 #include "classlib/testing/ScratchRegistry.h"
@@ -14,16 +12,16 @@
 #include "tests/installer/TestDrives.h"
 #include "tests/installer/WizardDriver.h"
 
+using classlib::testing::AnsiValue;
 using classlib::testing::PutText;
+using classlib::testing::RegData;
 using classlib::testing::ScratchRegistry;
 using installer::Form1;
 using installer::kSettingsTable;
 using wizardtest::Dword;
 using wizardtest::ExpectFound;
 using wizardtest::ExpectTestDrives;
-using wizardtest::RegValue;
 using wizardtest::Text;
-using wizardtest::ValuesOf;
 
 namespace {
 
@@ -44,7 +42,11 @@ void MakeForms() {
   HandleMessages();
 }
 
-std::map<std::string, RegValue> Values() { return ValuesOf(HKEY_CURRENT_USER, kKey); }
+// A value of the settings key; REG_NONE and nothing when it is missing.
+RegData Value(const std::string& name) {
+  return AnsiValue(HKEY_CURRENT_USER, kKey, name).value_or(RegData{});
+}
+size_t ValueCount() { return wizardtest::ValueCount(HKEY_CURRENT_USER, kKey); }
 
 TEST(Rejestracja, SearchesTheFixedAndNetworkDrivesAndWritesEveryValue) {
   MakeForms();
@@ -65,20 +67,19 @@ TEST(Rejestracja, SearchesTheFixedAndNetworkDrivesAndWritesEveryValue) {
       << "a message was dispatched during the search";
   Form1->Timer1.SetEnabled(false);
   EXPECT_EQ(Form1->Status.Caption(), "Konfigurowanie...");
-  // The last folder of e:'s second walk.
-  EXPECT_EQ(Form1->CurrentFile, "e:\\Serwer\\Pliki\\");
-  EXPECT_EQ(Form1->Label5.Caption(), "e:\\Serwer\\Pliki\\");
+  // The last folder of n:'s second walk.
+  EXPECT_EQ(Form1->CurrentFile, "n:\\Serwer\\Pliki\\");
+  EXPECT_EQ(Form1->Label5.Caption(), "n:\\Serwer\\Pliki\\");
 
-  std::map<std::string, RegValue> values = Values();
-  EXPECT_EQ(values.size(), 87u);
-  EXPECT_EQ(values["Konf_Inny"], Text("zostaje"));
-  EXPECT_EQ(values["Konf_Czcionka"], Text("Fixedsys"));
-  EXPECT_EQ(values["Konf_POM_4"], Dword(1));
-  EXPECT_EQ(values["Konf_POM_5"], Dword(0));
+  EXPECT_EQ(ValueCount(), 87u);
+  EXPECT_EQ(Value("Konf_Inny"), Text("zostaje"));
+  EXPECT_EQ(Value("Konf_Czcionka"), Text("Fixedsys"));
+  EXPECT_EQ(Value("Konf_POM_4"), Dword(1));
+  EXPECT_EQ(Value("Konf_POM_5"), Dword(0));
   for (const auto& row : kSettingsTable) {
     if (row.source != installer::SettingSource::kFound) continue;
     ExpectFound(row.name, Form1->InstallSettings.*row.text);
-    EXPECT_EQ(values[row.name], Text(Form1->InstallSettings.*row.text)) << row.name;
+    EXPECT_EQ(Value(row.name), Text(Form1->InstallSettings.*row.text)) << row.name;
   }
   Form1->InstallSettings.Konf_POM_4 = false;
 }
@@ -112,18 +113,17 @@ TEST(Rejestracja, StopsAtTheValueThatCannotBeWritten) {
     EXPECT_EQ(text, "Failed to set data for '" + name + "'");
     EXPECT_EQ(Form1->Status.Caption(), "Konfigurowanie...");
 
-    std::map<std::string, RegValue> values = Values();
     for (size_t i = 0; i < kSettingsTable.size(); ++i) {
       const auto& row = kSettingsTable[i];
       if (i + 1 < n)
-        EXPECT_EQ(values[row.name].type, row.type == installer::SettingType::kString
-                                             ? static_cast<DWORD>(REG_SZ)
-                                             : static_cast<DWORD>(REG_DWORD))
+        EXPECT_EQ(Value(row.name).type, row.type == installer::SettingType::kString
+                                            ? static_cast<DWORD>(REG_SZ)
+                                            : static_cast<DWORD>(REG_DWORD))
             << row.name;
       else if (i + 1 <= n + 1)
-        EXPECT_EQ(values[row.name], Text("stara")) << row.name;
+        EXPECT_EQ(Value(row.name), Text("stara")) << row.name;
       else
-        EXPECT_EQ(values.count(row.name), 0u) << row.name;
+        EXPECT_EQ(Value(row.name).type, static_cast<DWORD>(REG_NONE)) << row.name;
     }
     if (n == 58) {
       HandleMessages();  // as the error box would; the display catches up
@@ -145,8 +145,8 @@ TEST(Rejestracja, PassesOverASettingsKeyThatCannotBeCreated) {
   RegCloseKey(parent);
   Form1->Rejestracja();
   EXPECT_EQ(Form1->Status.Caption(), "Konfigurowanie...");
-  EXPECT_TRUE(Values().empty());
-  EXPECT_EQ(Form1->InstallSettings.Konf_Path_APACHE, "d:\\Serwery\\Apache\\");
+  EXPECT_EQ(ValueCount(), 0u);
+  EXPECT_EQ(Form1->InstallSettings.Konf_Path_APACHE, "m:\\Serwery\\Apache\\");
 }
 
 }  // namespace

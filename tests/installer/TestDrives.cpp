@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace wizardtest {
 namespace {
 
@@ -16,24 +18,24 @@ std::string FirstEntry(const std::string& root) {
 // Where test-drives.sh puts the programs that are found; the others lie where the search
 // never looks. c: is searched first, and may hold some of them.
 const std::map<std::string, std::string> kOnTestDrives = {
-    {"Konf_Path_PHP", "e:\\Serwer\\php\\"},
-    {"Konf_Path_APACHE", "d:\\Serwery\\Apache\\"},
-    {"Konf_Path_MYSQL", "d:\\Programy\\mysql\\bin\\"},
-    {"Konf_Path_PERL", "d:\\Programy\\Perl\\"},
-    {"Konf_D_Word", "d:\\Programy\\Office\\WINWORD.EXE"},
-    {"Konf_D_Exel", "d:\\Programy\\Office\\EXCEL.EXE"},
-    {"Konf_D_Photoshop", "e:\\Serwer\\Pliki\\PHOTOSHP.EXE"},
+    {"Konf_Path_PHP", "n:\\Serwer\\php\\"},
+    {"Konf_Path_APACHE", "m:\\Serwery\\Apache\\"},
+    {"Konf_Path_MYSQL", "m:\\Programy\\mysql\\bin\\"},
+    {"Konf_Path_PERL", "m:\\Programy\\Perl\\"},
+    {"Konf_D_Word", "m:\\Programy\\Office\\WINWORD.EXE"},
+    {"Konf_D_Exel", "m:\\Programy\\Office\\EXCEL.EXE"},
+    {"Konf_D_Photoshop", "n:\\Serwer\\Pliki\\PHOTOSHP.EXE"},
 };
 
 }  // namespace
 
 void ExpectTestDrives() {
-  ASSERT_EQ(GetDriveTypeA("d:\\"), static_cast<UINT>(DRIVE_FIXED)) << "scripts/test maps d:";
-  ASSERT_EQ(GetDriveTypeA("e:\\"), static_cast<UINT>(DRIVE_REMOTE));
-  ASSERT_EQ(GetDriveTypeA("f:\\"), static_cast<UINT>(DRIVE_REMOVABLE));
-  ASSERT_EQ(GetDriveTypeA("g:\\"), static_cast<UINT>(DRIVE_CDROM));
+  ASSERT_EQ(GetDriveTypeA("m:\\"), static_cast<UINT>(DRIVE_FIXED)) << "scripts/test maps m:";
+  ASSERT_EQ(GetDriveTypeA("n:\\"), static_cast<UINT>(DRIVE_REMOTE));
+  ASSERT_EQ(GetDriveTypeA("o:\\"), static_cast<UINT>(DRIVE_REMOVABLE));
+  ASSERT_EQ(GetDriveTypeA("p:\\"), static_cast<UINT>(DRIVE_CDROM));
   // Wine lists a folder sorted by name: the trees rely on it.
-  ASSERT_EQ(FirstEntry("d:\\"), "APACHE.EXE");
+  ASSERT_EQ(FirstEntry("m:\\"), "APACHE.EXE");
 }
 
 void ExpectFound(const std::string& name, const std::string& value) {
@@ -51,25 +53,17 @@ void ExpectFound(const std::string& name, const std::string& value) {
   EXPECT_EQ(value, it == kOnTestDrives.end() ? "" : it->second) << name;
 }
 
-RegValue Text(const std::string& text) { return {REG_SZ, text + '\0'}; }
+classlib::testing::RegData Text(const std::string& text) { return {REG_SZ, text + '\0'}; }
 
-RegValue Dword(DWORD value) {
+classlib::testing::RegData Dword(DWORD value) {
   return {REG_DWORD, std::string(reinterpret_cast<const char*>(&value), sizeof value)};
 }
 
-std::map<std::string, RegValue> ValuesOf(HKEY root, const std::string& key) {
-  std::map<std::string, RegValue> all;
-  HKEY k = nullptr;
-  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return all;
-  for (DWORD i = 0;; ++i) {
-    char name[256];
-    BYTE data[1024];
-    DWORD n = sizeof name, size = sizeof data, type = 0;
-    if (RegEnumValueA(k, i, name, &n, nullptr, &type, data, &size) != ERROR_SUCCESS) break;
-    all[std::string(name, n)] = {type, std::string(reinterpret_cast<char*>(data), size)};
-  }
-  RegCloseKey(k);
-  return all;
+size_t ValueCount(HKEY root, const std::string& key) {
+  size_t n = 0;
+  for (const auto& [entry, data] : classlib::testing::ReadTree(root, key))
+    n += entry.first.empty() && entry.second.has_value();
+  return n;
 }
 
 }  // namespace wizardtest

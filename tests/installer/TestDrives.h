@@ -1,12 +1,13 @@
-// What the tests of the companion search rely on in the test run's prefix: drives d: (fixed),
-// e: (network), f: (removable) and g: (CD-ROM) holding the trees of test-drives.sh, and
+// What the tests of the companion search rely on in the test run's prefix: drives m: (fixed),
+// n: (network), o: (removable) and p: (CD-ROM) holding the trees of test-drives.sh, and
 // Wine's own c:, which holds programs of its own.
 #pragma once
 
 #include <windows.h>
 
-#include <map>
 #include <string>
+
+#include "classlib/testing/RegistryTree.h"
 
 namespace wizardtest {
 
@@ -17,16 +18,11 @@ void ExpectTestDrives();
 // place, others empty; or a program found on c:, which names an existing file of its name.
 void ExpectFound(const std::string& name, const std::string& value);
 
-// A registry value's type and bytes.
-struct RegValue {
-  DWORD type = REG_NONE;
-  std::string bytes;
-  bool operator==(const RegValue&) const = default;
-};
-RegValue Text(const std::string& text);  // with its zero byte
-RegValue Dword(DWORD value);
+// Values as the ANSI interface stores them: REG_DWORD, or REG_SZ with its zero byte.
+classlib::testing::RegData Dword(DWORD value);
+classlib::testing::RegData Text(const std::string& text);
 
-// Every value of key below root; empty when the key does not exist.
-std::map<std::string, RegValue> ValuesOf(HKEY root, const std::string& key);
+// How many values key below root holds itself.
+size_t ValueCount(HKEY root, const std::string& key);
 
 }  // namespace wizardtest
