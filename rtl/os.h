@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace rtl::os {
@@ -97,9 +98,8 @@ class FolderListing {
   bool Next(FolderEntry& entry);
 
  private:
-  intptr_t handle_ = -1;  // a search handle or a DIR*
-  bool pending_ = false;  // the system gave the first entry when the listing began
-  FolderEntry first_;
+  intptr_t handle_ = -1;              // a search handle or a DIR*
+  std::optional<FolderEntry> first_;  // given by the system when the listing began
 };
 
 // Drive types, numbered as the system numbers them.

@@ -132,8 +132,7 @@ FolderListing::FolderListing(const std::string& folder) {
   HANDLE h = FindFirstFileA(pattern.c_str(), &found);
   if (h == INVALID_HANDLE_VALUE) return;
   handle_ = reinterpret_cast<intptr_t>(h);
-  first_ = {found.cFileName, found.dwFileAttributes};
-  pending_ = true;
+  first_ = FolderEntry{found.cFileName, found.dwFileAttributes};
 }
 
 FolderListing::~FolderListing() {
@@ -142,9 +141,9 @@ FolderListing::~FolderListing() {
 
 bool FolderListing::Next(FolderEntry& entry) {
   if (handle_ == -1) return false;
-  if (pending_) {
-    pending_ = false;
-    entry = std::move(first_);
+  if (first_) {
+    entry = std::move(*first_);
+    first_.reset();
     return true;
   }
   WIN32_FIND_DATAA found;
