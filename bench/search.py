@@ -11,6 +11,7 @@ of either tree.
 """
 import argparse
 import hashlib
+import inspect
 import os
 import random
 import shutil
@@ -71,8 +72,9 @@ def make_tree(top, folders, files, seed):
 
 
 def trees(work):
-    with open(__file__, "rb") as f:
-        digest = hashlib.sha256(f.read()).hexdigest()
+    # The trees are made again only when the code that makes them changes.
+    code = "".join(inspect.getsource(f) for f in (word, folder_name, make_tree, trees))
+    digest = hashlib.sha256((code + repr(SYLLABLES) + repr(EXTENSIONS)).encode()).hexdigest()
     stamp = os.path.join(work, "trees.sha256")
     if os.path.exists(stamp) and open(stamp).read() == digest:
         return
