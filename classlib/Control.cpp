@@ -124,18 +124,47 @@ TGraphicControl::TGraphicControl(TWinControl* parent, const TControlSpec& spec)
     : TControl(parent, spec), Cursor(spec.cursor) {}
 
 void TGraphicControl::Invalidate() {
-  if (parent_ && parent_->Handle()) InvalidateRect(parent_->Handle(), &bounds_, TRUE);
+  // Each request is a call to the system; one that is still pending covers the next.
+  if (invalid_ || !parent_ || !parent_->Handle()) return;
+  InvalidateRect(parent_->Handle(), &bounds_, TRUE);
+  invalid_ = true;
 }
 
 void TGraphicControl::Repaint() {
-  Invalidate();
-  // The parent's own paint message is sent to it directly: nothing else is dispatched.
-  if (parent_ && parent_->Handle()) UpdateWindow(parent_->Handle());
+  // Painted into the parent's window as its own paint would paint this area, and so at
+  // once: no message is sent or dispatched, and the system is asked for nothing but the
+  // window's display context. A label that shows progress is repainted many times a second.
+  if (!parent_ || !parent_->Handle()) return;
+  // What lies under an opaque control does not show; what lies over it must be painted.
+  bool alone = visible_ && Opaque();
+  const auto& siblings = parent_->controls_;
+  auto above = std::find(siblings.begin(), siblings.end(), this);
+  if (above != siblings.end()) ++above;
+  for (auto it = above; alone && it != siblings.end(); ++it) {
+    auto* g = dynamic_cast<TGraphicControl*>(*it);
+    RECT overlap;
+    if (g && g->visible_ && IntersectRect(&overlap, &bounds_, &g->bounds_)) alone = false;
+  }
+  // A display context that keeps what is selected into it when it is released: the next
+  // repaint of the same label finds its font there and need not select it again.
+  HWND window = parent_->Handle();
+  const LONG style = GetWindowLongA(window, GWL_STYLE);
+  HDC dc = GetDCEx(window, nullptr,
+                   DCX_CACHE | DCX_NORESETATTRS | (style & WS_CLIPCHILDREN ? DCX_CLIPCHILDREN : 0) |
+                       (style & WS_CLIPSIBLINGS ? DCX_CLIPSIBLINGS : 0));
+  IntersectClipRect(dc, bounds_.left, bounds_.top, bounds_.right, bounds_.bottom);
+  if (alone)
+    Paint(dc);
+  else
+    parent_->PaintContainer(dc, bounds_);
+  SelectClipRgn(dc, nullptr);
+  ReleaseDC(window, dc);
 }
 
 void TGraphicControl::SetBounds(int left, int top, int width, int height) {
   Invalidate();
   TControl::SetBounds(left, top, width, height);
+  invalid_ = false;  // the new area is not covered yet
   Invalidate();
 }
 
@@ -237,6 +266,9 @@ LRESULT TWinControl::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(hwnd_, &ps);
+      // The whole invalid region is valid again, every graphic child's area in it.
+      for (TControl* c : controls_)
+        if (auto* g = dynamic_cast<TGraphicControl*>(c)) g->invalid_ = false;
       PaintContainer(dc, ps.rcPaint);
       EndPaint(hwnd_, &ps);
       return 0;

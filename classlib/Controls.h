@@ -146,7 +146,13 @@ class TGraphicControl : public TControl {
 
   // Paints into dc, whose origin is the parent's client origin.
   virtual void Paint(HDC dc) = 0;
+  // Paint covers every pixel of the control's area.
+  virtual bool Opaque() const { return false; }
   TCursor Cursor = TCursor::kDefault;
+
+ private:
+  // The parent's window holds our area as invalid until it next paints.
+  bool invalid_ = false;
 };
 
 // What a windowed control is made of.
@@ -182,6 +188,7 @@ class TWinControl : public TControl {
 
  protected:
   friend class TControl;
+  friend class TGraphicControl;
   friend LRESULT CALLBACK ControlWindowProc(HWND, UINT, WPARAM, LPARAM);
   virtual LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp);
   LRESULT DefaultProc(UINT msg, WPARAM wp, LPARAM lp);
@@ -233,6 +240,7 @@ class TLabel : public TGraphicControl {
   TLabel(TWinControl* parent, const TControlSpec& spec);
   void SetCaption(const std::string& caption) override;
   void Paint(HDC dc) override;
+  bool Opaque() const override { return !transparent_; }
   bool Accelerate() override;
   // Takes the focus when the caption's accelerator is pressed.
   TWinControl* FocusControl = nullptr;

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "classlib/Controls.h"
+#include "rtl/os.h"
 
 namespace classlib {
 namespace {
@@ -18,16 +19,10 @@ std::string WithoutTrailingSlash(std::string path) {
 
 std::vector<std::string> Subfolders(const std::string& folder) {
   std::vector<std::string> names;
-  std::string pattern = folder + (folder.back() == '\\' ? "" : "\\") + "*.*";
-  WIN32_FIND_DATAA fd;
-  HANDLE find = FindFirstFileA(pattern.c_str(), &fd);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do {
-    std::string name = fd.cFileName;
-    if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != "." && name != "..")
-      names.push_back(name);
-  } while (FindNextFileA(find, &fd));
-  FindClose(find);
+  rtl::os::FolderListing listing(folder);
+  for (rtl::os::FolderEntry e; listing.Next(e);)
+    if ((e.attributes & rtl::os::kAttrDirectory) && e.name != "." && e.name != "..")
+      names.push_back(e.name);
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
     return lstrcmpiA(a.c_str(), b.c_str()) < 0;
   });

@@ -145,6 +145,67 @@ TEST(Forms, RepaintPaintsALabelAtOnceWithoutDispatching) {
   EXPECT_EQ(CountPixels(form.Handle(), area, RGB(255, 0, 0)), 0);
 }
 
+// Repaint paints straight into the parent's window; what the parent paints later stays right.
+TEST(Forms, RepaintKeepsOverlapsHiddenLabelsAndLaterPaintsRight) {
+  TForm form(SmallForm("Repaint"));
+  const TFontSpec big{.height = 40, .style = fsBold, .color = clRed};
+  TLabel under(&form, {.left = 10,
+                       .top = 10,
+                       .width = 140,
+                       .height = 50,
+                       .caption = "MMMM",
+                       .font = big,
+                       .autoSize = false});
+  // Drawn over the first, as the wizard's two titles are.
+  TLabel over(&form, {.left = 60,
+                      .top = 10,
+                      .caption = "MMM",
+                      .font = {.height = 40, .style = fsBold, .color = clBlue},
+                      .transparent = true});
+  TLabel small(&form, {.left = 10,
+                       .top = 120,
+                       .width = 280,
+                       .height = 50,
+                       .caption = "",
+                       .font = {.height = 8, .color = clRed},
+                       .autoSize = false});
+  form.Show();
+  Application.ProcessMessages();
+  const RECT both{60, 10, 150, 60};
+  ASSERT_GT(CountPixels(form.Handle(), both, RGB(0, 0, 255)), 100);
+
+  under.SetCaption("WWWW");
+  under.Repaint();
+  EXPECT_GT(CountPixels(form.Handle(), both, RGB(0, 0, 255)), 100) << "the label over it went";
+  EXPECT_GT(CountPixels(form.Handle(), under.Bounds(), RGB(255, 0, 0)), 100);
+
+  // Each label paints in its own font, also right after another.
+  small.SetCaption("MMMMMMMMMMMMMMMMMMMM");
+  small.Repaint();
+  const int smallPixels = CountPixels(form.Handle(), small.Bounds(), RGB(255, 0, 0));
+  EXPECT_GT(smallPixels, 20);
+  under.Repaint();
+  small.Repaint();
+  EXPECT_EQ(CountPixels(form.Handle(), small.Bounds(), RGB(255, 0, 0)), smallPixels);
+
+  under.Hide();
+  under.Repaint();
+  EXPECT_EQ(CountPixels(form.Handle(), {10, 10, 60, 60}, RGB(255, 0, 0)), 0);
+
+  // A caption set without Repaint shows once messages are handled, also after Repaint.
+  for (const char* caption : {"MMMM", "", "MM"}) {
+    small.SetCaption(caption);
+    Application.ProcessMessages();
+    EXPECT_EQ(CountPixels(form.Handle(), small.Bounds(), RGB(255, 0, 0)) > 0, *caption != 0)
+        << caption;
+    small.Repaint();
+  }
+  small.SetBounds(10, 150, 280, 40);
+  Application.ProcessMessages();
+  EXPECT_EQ(CountPixels(form.Handle(), {10, 120, 290, 150}, RGB(255, 0, 0)), 0);
+  EXPECT_GT(CountPixels(form.Handle(), small.Bounds(), RGB(255, 0, 0)), 0);
+}
+
 TEST(Forms, ModalShowRunsUntilCloseAndKeepsTheFormHidden) {
   TForm main(SmallForm("Main"));
   Application.SetMainForm(&main);

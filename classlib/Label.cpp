@@ -50,7 +50,9 @@ void TLabel::Paint(HDC dc) {
     ScopedBrush back(CreateSolidBrush(ColorToRGB(color_)));
     FillRect(dc, &r, back.Get());
   }
-  SelectInDc font(dc, font_.Handle());
+  // Left selected: callers restore the state of the DC they give, or keep it for the next
+  // repaint, which then finds the font in place.
+  if (GetCurrentObject(dc, OBJ_FONT) != font_.Handle()) SelectObject(dc, font_.Handle());
   SetBkMode(dc, TRANSPARENT);
   if (!enabled_) {
     // Disabled text is embossed: light under, shadow over.

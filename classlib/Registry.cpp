@@ -5,6 +5,9 @@
 #include "classlib/Wide.h"
 
 namespace classlib {
+
+SetValueFunction SetValueSeam = RegSetValueExA;
+
 namespace {
 
 std::string KeyPath(const std::string& key) {
@@ -54,8 +57,8 @@ bool ReadValue(HKEY key, const Name& name, Value& value) {
 void WriteValue(HKEY key, const std::string& name, DWORD type, const void* data, DWORD size) {
   static const BYTE kNothing = 0;
   if (!key ||
-      RegSetValueExA(key, name.c_str(), 0, type, size ? static_cast<const BYTE*>(data) : &kNothing,
-                     size) != ERROR_SUCCESS)
+      SetValueSeam(key, name.c_str(), 0, type, size ? static_cast<const BYTE*>(data) : &kNothing,
+                   size) != ERROR_SUCCESS)
     Fail("Failed to set data for", name);
 }
 

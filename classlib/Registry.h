@@ -21,6 +21,12 @@ class ERegistryException : public rtl::Exception {
   using Exception::Exception;
 };
 
+// The system call through which every value write goes (RegSetValueExA). Tests put their
+// own in its place to make a write fail.
+using SetValueFunction = LONG(WINAPI*)(HKEY key, LPCSTR name, DWORD reserved, DWORD type,
+                                       const BYTE* data, DWORD size);
+extern SetValueFunction SetValueSeam;
+
 class TRegistry {
  public:
   TRegistry() = default;

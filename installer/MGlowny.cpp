@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include "archive/UnzipAll.h"
+#include "classlib/Registry.h"
 #include "installer/Associations.h"
 #include "installer/Binding.h"
 #include "installer/UninstallList.h"
@@ -208,7 +209,7 @@ void TForm1::Install() {
   Status.Repaint();
   Dekompresja();
 
-  // The companion-program search and the initial settings (Rejestracja) come here.
+  Rejestracja();
 
   Status.SetCaption("Tworzenie skrótów...");
   Status.Repaint();
@@ -264,6 +265,57 @@ void TForm1::Dekompresja() {
   // incomplete program is then no success.
   for (int32_t i = FileCount; i >= 1; --i) UninstallFile.WriteLine(FileNames[i]);
   if (unpacked.Failed != 0) throw rtl::Exception(NotAllUnpackedText(unpacked));
+}
+
+void TForm1::Rejestracja() {
+  SetDefaults(InstallSettings);
+  Status.SetCaption("Wyszukiwanie składników...");
+  Status.Repaint();
+  for (char letter = 'a'; letter <= 'z'; ++letter) {
+    const std::string root{letter, ':', '\\'};
+    const uint32_t type = rtl::os::DriveType(root.c_str());
+    if (type != rtl::os::kDriveFixed && type != rtl::os::kDriveRemote) continue;
+    SzukajPRG(root);
+    SzukajDOD(root);
+  }
+
+  Status.SetCaption("Konfigurowanie...");
+  Status.Repaint();
+  TRegistry registry;
+  registry.SetRootKey(HKEY_CURRENT_USER);
+  registry.Access = KEY_ALL_ACCESS;
+  if (!registry.OpenKey(std::string(kSettingsKeyLine), true)) return;
+  for (const SettingRow& row : kSettingsTable) {
+    switch (row.type) {
+      case SettingType::kBoolean:
+        registry.WriteBool(row.name, NumberOf(row, InstallSettings) != 0);
+        break;
+      case SettingType::kInteger:
+        registry.WriteInteger(row.name, NumberOf(row, InstallSettings));
+        break;
+      case SettingType::kString:
+        registry.WriteString(row.name, TextOf(row, InstallSettings));
+        break;
+    }
+  }
+}
+
+void TForm1::SzukajPRG(const std::string& Folder) {
+  SystemFolders folders;
+  SearchPrograms(folders, Folder, kServerPrograms, Stores::kFolder, InstallSettings,
+                 [this](const std::string& folder) { FolderEntered(folder); });
+}
+
+void TForm1::SzukajDOD(const std::string& Folder) {
+  SystemFolders folders;
+  SearchPrograms(folders, Folder, kDesktopPrograms, Stores::kFolderAndFileName, InstallSettings,
+                 [this](const std::string& folder) { FolderEntered(folder); });
+}
+
+void TForm1::FolderEntered(const std::string& folder) {
+  CurrentFile = folder;
+  Label5.SetCaption(CurrentFile);
+  Label5.Repaint();
 }
 
 bool TForm1::Zarejestrowany(const std::string& extension) {

@@ -1,8 +1,9 @@
 // The installer's wizard: an information page, a folder page and a finish page in one
 // place. "&Dalej" moves to the folder page and then runs the whole installation inside its
 // click handler, on the user-interface thread: the target folder and its uninstall list,
-// the payload unpacked from the program's own "ZIP" resource, the file extensions bound
-// to the product, the shortcuts.
+// the payload unpacked from the program's own "ZIP" resource, the search of the drives for
+// companion programs and the initial settings, the file extensions bound to the product,
+// the shortcuts.
 //
 // Nothing here catches an exception but the creation of the target folder: a failure (a
 // member that did not unpack among them, once the list names every member) ends
@@ -19,6 +20,7 @@
 #include "classlib/Timer.h"
 #include "installer/CPUSpeed.h"
 #include "installer/Links.h"
+#include "installer/Settings.h"
 #include "rtl/TextFile.h"
 
 namespace installer {
@@ -44,6 +46,14 @@ class TForm1 : public classlib::TForm {
   // the member paths to the uninstall list, last member first. Raises when any member did
   // not unpack, after the list has every line.
   void Dekompresja();
+  // Searches every fixed and network drive, a to z, for the companion programs and writes
+  // the initial settings to the settings key. Dispatches no message: each folder entered is
+  // painted into Label5 directly. A value that cannot be written raises
+  // classlib::ERegistryException; a settings key that cannot be opened is passed over.
+  void Rejestracja();
+  // Walk the tree below Folder (ending in "\") for the server or the desktop programs.
+  void SzukajPRG(const std::string& Folder);
+  void SzukajDOD(const std::string& Folder);
   // The association test (Associations.h).
   bool Zarejestrowany(const std::string& extension);
   // Binds extension to the product's program in TargetDir (Binding.h).
@@ -74,11 +84,13 @@ class TForm1 : public classlib::TForm {
   std::vector<std::string> FileNames;
   int32_t FileCount = 0;
   std::string CurrentFile;
+  TInstallSettings InstallSettings;
   // The installation folder; always ends in "\".
   std::string TargetDir;
 
  private:
   void Install();
+  void FolderEntered(const std::string& folder);
 };
 
 extern TForm1* Form1;

@@ -10,6 +10,7 @@
 
 #include "classlib/Application.h"
 #include "installer/MGlowny.h"
+#include "installer/testing/WizardForms.h"
 
 using classlib::Application;
 using installer::Form1;
@@ -17,13 +18,7 @@ using installer::Form2;
 
 namespace {
 
-void MakeForms() {
-  if (Form1) return;
-  Application.Initialize(classlib::TApplication::Com::kSingleThreaded);
-  Application.SetTitle("Instalator");
-  Application.CreateForm(Form1);
-  Application.CreateForm(Form2);
-}
+void MakeForms() { installer::testing::MakeWizardForms(); }
 
 std::function<void()> whileShown;
 

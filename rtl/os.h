@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace rtl::os {
@@ -35,6 +36,7 @@ inline constexpr uint32_t kAttrSystem = 0x04;
 inline constexpr uint32_t kAttrDirectory = 0x10;
 inline constexpr uint32_t kAttrArchive = 0x20;
 inline constexpr uint32_t kAttrNormal = 0x80;
+inline constexpr uint32_t kAttrReparsePoint = 0x400;  // a link: symbolic link or junction
 
 // An open file; holds the system handle (a HANDLE or a descriptor). Plain value: whoever
 // opened it closes it.
@@ -74,6 +76,44 @@ uint32_t CurrentFolder(std::string& name);
 
 uint32_t GetAttributes(const char* name, uint32_t& attributes);
 uint32_t SetAttributes(const char* name, uint32_t attributes);
+
+// One entry of a folder listing: its long name and its attributes.
+struct FolderEntry {
+  std::string name;
+  uint32_t attributes = 0;
+};
+
+// The entries of one folder, every kind of entry, in the order the system lists them, the
+// entries "." and ".." included where the system gives them (Windows gives none in a drive's
+// root). A folder that cannot be listed gives no entry. Owns the system's listing handle.
+class FolderListing {
+ public:
+  // folder with or without its trailing "\".
+  explicit FolderListing(const std::string& folder);
+  ~FolderListing();
+  FolderListing(const FolderListing&) = delete;
+  FolderListing& operator=(const FolderListing&) = delete;
+
+  // The next entry; false once the listing has ended or failed, and from then on.
+  bool Next(FolderEntry& entry);
+
+ private:
+  intptr_t handle_ = -1;              // a search handle or a DIR*
+  std::optional<FolderEntry> first_;  // given by the system when the listing began
+};
+
+// Drive types, numbered as the system numbers them.
+inline constexpr uint32_t kDriveUnknown = 0;
+inline constexpr uint32_t kDriveNoRoot = 1;
+inline constexpr uint32_t kDriveRemovable = 2;
+inline constexpr uint32_t kDriveFixed = 3;
+inline constexpr uint32_t kDriveRemote = 4;
+inline constexpr uint32_t kDriveCdRom = 5;
+inline constexpr uint32_t kDriveRamDisk = 6;
+
+// The type of the drive whose root is given ("c:\"). Hosts without drive letters answer
+// kDriveNoRoot.
+uint32_t DriveType(const char* root);
 
 // Sets the file's last-write time to a time read on the local clock; the creation and
 // last-access times stay as they are.

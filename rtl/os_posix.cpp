@@ -1,5 +1,6 @@
 // POSIX backend of the OS seam: "\" becomes "/", errno becomes the Windows error numbering,
 // so the archive reader sees the same results on every host.
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -220,6 +221,47 @@ uint32_t SetAttributes(const char* name, uint32_t attributes) {
     mode |= S_IWUSR;
   return ::chmod(path.c_str(), mode) == 0 ? kOk : FromErrno(errno, path);
 }
+
+FolderListing::FolderListing(const std::string& folder) {
+  std::string path;
+  if (!HostPath(folder.c_str(), path)) return;
+  if (path.empty()) path = ".";
+  if (DIR* d = ::opendir(path.c_str())) handle_ = reinterpret_cast<intptr_t>(d);
+}
+
+FolderListing::~FolderListing() {
+  if (handle_ != -1) ::closedir(reinterpret_cast<DIR*>(handle_));
+}
+
+bool FolderListing::Next(FolderEntry& entry) {
+  if (handle_ == -1) return false;
+  DIR* d = reinterpret_cast<DIR*>(handle_);
+  const dirent* e = ::readdir(d);
+  if (!e) {
+    ::closedir(d);
+    handle_ = -1;
+    return false;
+  }
+  entry.name = e->d_name;
+  // A link has the attributes of what it leads to, and the reparse flag. An entry gone
+  // meanwhile, or a link that leads nowhere, counts as a plain file.
+  struct stat st {};
+  uint32_t link = 0;
+  if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    st.st_mode = S_IFREG | S_IWUSR;
+  } else if (S_ISLNK(st.st_mode)) {
+    link = kAttrReparsePoint;
+    if (::fstatat(::dirfd(d), e->d_name, &st, 0) != 0) st.st_mode = S_IFREG | S_IWUSR;
+  }
+  if (S_ISDIR(st.st_mode))
+    entry.attributes = kAttrDirectory | link;
+  else
+    entry.attributes =
+        link | ((st.st_mode & S_IWUSR) ? kAttrArchive : (kAttrArchive | kAttrReadOnly));
+  return true;
+}
+
+uint32_t DriveType(const char*) { return kDriveNoRoot; }
 
 uint32_t SetLastWriteLocal(File file, const LocalTime& t) {
   faults::Pass(faults::Site::FileOperation);

@@ -1,8 +1,13 @@
 #include "rtl/os.h"
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -173,4 +178,75 @@ TEST(OsSeam, TickCountAdvancesInMilliseconds) {
   uint32_t b = os::TickCount();
   EXPECT_GE(b - a, 40u);
   EXPECT_LT(b - a, 5000u);
+}
+
+namespace {
+
+// name -> attributes of every entry a listing gives.
+std::map<std::string, uint32_t> Listed(const std::string& folder) {
+  std::map<std::string, uint32_t> all;
+  os::FolderListing listing(folder);
+  for (os::FolderEntry e; listing.Next(e);) all[e.name] = e.attributes;
+  return all;
+}
+
+}  // namespace
+
+TEST(OsSeam, FolderListingGivesEveryEntryWithItsLongNameAndAttributes) {
+  ScratchFolder scratch;
+  scratch.WriteFile("Dlugi plik tekstowy.txt", "x");
+  scratch.WriteFile("ro.txt", "x");
+  ASSERT_EQ(os::SetAttributes("ro.txt", os::kAttrReadOnly), os::kOk);
+  ASSERT_EQ(os::MakeFolder("katalog"), os::kOk);
+  scratch.WriteFile("katalog\\w.exe", "x");
+  const std::string here = scratch.Path().string();
+  for (const std::string& folder : {here, here + (here.back() == '/' ? "" : "/")}) {
+    SCOPED_TRACE(folder);
+    std::map<std::string, uint32_t> all = Listed(folder);
+    constexpr uint32_t kKinds = os::kAttrDirectory | os::kAttrReadOnly | os::kAttrReparsePoint;
+    for (auto& [name, attributes] : all) attributes &= kKinds;
+    EXPECT_EQ(all, (std::map<std::string, uint32_t>{{".", os::kAttrDirectory},
+                                                    {"..", os::kAttrDirectory},
+                                                    {"Dlugi plik tekstowy.txt", 0},
+                                                    {"katalog", os::kAttrDirectory},
+                                                    {"ro.txt", os::kAttrReadOnly}}));
+  }
+  EXPECT_EQ(Listed("katalog\\").count("w.exe"), 1u);
+  ASSERT_EQ(os::SetAttributes("ro.txt", 0), os::kOk);
+}
+
+TEST(OsSeam, FolderListingOfAMissingFolderGivesNothing) {
+  ScratchFolder scratch;
+  os::FolderListing listing("brak\\");
+  os::FolderEntry e;
+  EXPECT_FALSE(listing.Next(e));
+  EXPECT_FALSE(listing.Next(e));
+  scratch.WriteFile("plik", "x");
+  EXPECT_TRUE(Listed("plik\\").empty());
+}
+
+#ifndef _WIN32
+// Wine makes no links from Windows programs; there the installer's tests list links made
+// from outside.
+TEST(OsSeam, FolderListingMarksLinksWithTheReparseFlag) {
+  ScratchFolder scratch;
+  ASSERT_EQ(os::MakeFolder("a"), os::kOk);
+  scratch.WriteFile("f", "x");
+  ASSERT_EQ(::symlink("..", (scratch.Path() / "a" / "petla").c_str()), 0);
+  ASSERT_EQ(::symlink("../f", (scratch.Path() / "a" / "plik").c_str()), 0);
+  ASSERT_EQ(::symlink("nigdzie", (scratch.Path() / "a" / "zerwany").c_str()), 0);
+  std::map<std::string, uint32_t> all = Listed("a\\");
+  EXPECT_EQ(all["petla"], os::kAttrDirectory | os::kAttrReparsePoint);
+  EXPECT_EQ(all["plik"] & (os::kAttrDirectory | os::kAttrReparsePoint), os::kAttrReparsePoint);
+  EXPECT_EQ(all["zerwany"] & (os::kAttrDirectory | os::kAttrReparsePoint), os::kAttrReparsePoint);
+}
+#endif
+
+TEST(OsSeam, DriveTypes) {
+#ifdef _WIN32
+  EXPECT_EQ(os::DriveType("c:\\"), os::kDriveFixed);
+  EXPECT_EQ(os::DriveType("y:\\"), os::kDriveNoRoot);
+#else
+  EXPECT_EQ(os::DriveType("c:\\"), os::kDriveNoRoot);
+#endif
 }

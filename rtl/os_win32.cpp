@@ -125,6 +125,40 @@ uint32_t SetAttributes(const char* name, uint32_t attributes) {
   return SetFileAttributesA(name, attributes) ? kOk : LastError();
 }
 
+FolderListing::FolderListing(const std::string& folder) {
+  const bool slash = !folder.empty() && (folder.back() == '\\' || folder.back() == '/');
+  const std::string pattern = folder + (slash ? "*.*" : "\\*.*");
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA(pattern.c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return;
+  handle_ = reinterpret_cast<intptr_t>(h);
+  first_ = FolderEntry{found.cFileName, found.dwFileAttributes};
+}
+
+FolderListing::~FolderListing() {
+  if (handle_ != -1) FindClose(reinterpret_cast<HANDLE>(handle_));
+}
+
+bool FolderListing::Next(FolderEntry& entry) {
+  if (handle_ == -1) return false;
+  if (first_) {
+    entry = std::move(*first_);
+    first_.reset();
+    return true;
+  }
+  WIN32_FIND_DATAA found;
+  if (!FindNextFileA(reinterpret_cast<HANDLE>(handle_), &found)) {
+    FindClose(reinterpret_cast<HANDLE>(handle_));
+    handle_ = -1;
+    return false;
+  }
+  entry.name = found.cFileName;
+  entry.attributes = found.dwFileAttributes;
+  return true;
+}
+
+uint32_t DriveType(const char* root) { return GetDriveTypeA(root); }
+
 uint32_t SetLastWriteLocal(File file, const LocalTime& t) {
   faults::Pass(faults::Site::FileOperation);
   SYSTEMTIME st{};

@@ -17,8 +17,10 @@
 #include <sstream>
 
 #include "classlib/testing/RegistryTree.h"
+#include "classlib/testing/ScratchRegistry.h"
 #include "installer/UninstallList.h"
 #include "rtl/SysUtils.h"
+#include "tests/installer/TestDrives.h"
 #include "tests/installer/WizardDriver.h"
 
 namespace fs = std::filesystem;
@@ -392,6 +394,138 @@ TEST(Wizard, InstallsThePayloadAndMakesTheShortcuts) {
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   EXPECT_EQ(StartLog().substr(before), command + "\t" + target + "\r\n");
+}
+
+// Stands for the value of a program that the search looks for.
+const RegData kSearched{REG_NONE, "searched"};
+
+// Every value an installation writes to the settings key, in the order it writes them.
+std::vector<std::pair<std::string, RegData>> InitialSettings() {
+  using wizardtest::Dword;
+  using wizardtest::Text;
+  return {
+      {"Konf_SzybkiPodglad", Dword(0)},
+      {"Konf_SzybkiReakcja", Dword(1000)},
+      {"Konf_AutoHintPHP", Dword(1)},
+      {"Konf_AutoHintJS", Dword(1)},
+      {"Konf_AutoHintHTM", Dword(1)},
+      {"Konf_AutoHintTime", Dword(600)},
+      {"Konf_Slownik", Text("DATA\\DATA-PL.DAT")},
+      {"Konf_Path_PHP", kSearched},
+      {"Konf_Path_PERL", kSearched},
+      {"Konf_Path_MYSQL", kSearched},
+      {"Konf_Path_Wlasny1", Text("")},
+      {"Konf_Path_Wlasny2", Text("")},
+      {"Konf_Path_APACHE", kSearched},
+      {"Konf_D_Word", kSearched},
+      {"Konf_D_Exel", kSearched},
+      {"Konf_D_Notatnik", kSearched},
+      {"Konf_D_Wordpad", kSearched},
+      {"Konf_D_Calc", kSearched},
+      {"Konf_D_Teleport", kSearched},
+      {"Konf_D_GIF", kSearched},
+      {"Konf_D_Photoshop", kSearched},
+      {"Konf_D_XaraWeb", kSearched},
+      {"Konf_Podglad", Text("%s")},
+      {"Konf_AutoAnaliza", Dword(1)},
+      {"Konf_AutoAnalizaG", Dword(1)},
+      {"Konf_Center", Dword(1)},
+      {"Konf_AutoRozwijanie", Dword(1)},
+      {"Konf_Rejestracja", Dword(0)},
+      {"Konf_Dodatki", Dword(1)},
+      {"Konf_Margines", Dword(1)},
+      {"Konf_Numer", Dword(1)},
+      {"Konf_NaWierzchu", Dword(0)},
+      {"Konf_AutoKorekta", Dword(1)},
+      {"Konf_AutoHint", Dword(1)},
+      {"Konf_UruchPrzeg", Dword(0)},
+      {"Konf_Katalog", Dword(1)},
+      {"Konf_Bar", Dword(1)},
+      {"Konf_Status", Dword(1)},
+      {"Konf_Panel1", Dword(1)},
+      {"Konf_Kolorowac", Dword(1)},
+      {"Konf_AutoNawiasy", Dword(1)},
+      {"Konf_AutoCudzy", Dword(1)},
+      {"Konf_ZmieniacTyp", Dword(1)},
+      {"Konf_AutoZamykanie", Dword(1)},
+      {"Konf_NumerowacZero", Dword(0)},
+      {"Konf_AutoRozpoznanie", Dword(0)},
+      {"Konf_AutoKont", Dword(1)},
+      {"Konf_AktualMETA", Dword(0)},
+      {"Konf_Kodowanie", Dword(1)},
+      {"Konf_Kursor", Dword(1)},
+      {"Konf_TAB", Dword(8)},
+      {"Konf_Odstep", Dword(1)},
+      {"Konf_PrawyMargSize", Dword(80)},
+      {"Konf_PrawyMargines", Dword(0)},
+      {"Konf_DwieSpacje", Dword(1)},
+      {"Konf_UruchPrzegWew", Dword(1)},
+      {"Konf_PokazCookies", Dword(1)},
+      {"Konf_POM_1", Dword(1)},
+      {"Konf_POM_2", Dword(1)},
+      {"Konf_POM_3", Dword(1)},
+      {"Konf_POM_4", Dword(0)},
+      {"Konf_POM_5", Dword(0)},
+      {"Konf_POM_6", Dword(0)},
+      {"Konf_POM_7", Dword(0)},
+      {"Konf_POM_8", Dword(0)},
+      {"Konf_POM_9", Dword(1)},
+      {"Konf_POM_10", Dword(0)},
+      {"Konf_POM_11", Dword(1)},
+      {"Konf_POM_12", Dword(0)},
+      {"Konf_POM_13", Dword(1)},
+      {"Konf_POM_14", Dword(1)},
+      {"Konf_POM_15", Dword(0)},
+      {"Muzyka", Text("")},
+      {"Konf_Left", Dword(10)},
+      {"Konf_Top", Dword(10)},
+      {"Konf_Width", Dword(999)},
+      {"Konf_Height", Dword(999)},
+      {"Konf_P1_Maximized", Dword(1)},
+      {"Konf_P2_Maximized", Dword(1)},
+      {"Konf_P3_Maximized", Dword(1)},
+      {"Konf_NoweWersje", Dword(1)},
+      {"Konf_ZapisUNIX", Dword(0)},
+      {"Konf_Czcionka", Text("Fixedsys")},
+      {"Konf_CzcionkaS", Dword(10)},
+      {"Konf_KodowanieLoad", Text("")},
+      {"Konf_KodowanieSave", Text("")},
+  };
+}
+
+TEST(Wizard, StoresTheInitialSettingsWithTheProgramsFoundOnTheDrives) {
+  ASSERT_NO_FATAL_FAILURE(wizardtest::ExpectTestDrives());
+  // The key as an earlier installation left it: the value the installation does not name
+  // stays, the others are written over.
+  const char key[] = "Software\\Druvok\\Vorlek2.5";
+  RegDeleteTreeA(HKEY_CURRENT_USER, key);
+  for (const char* name : {"Konf_Inny", "Konf_Czcionka", "Konf_D_GIF"})
+    classlib::testing::PutText(HKEY_CURRENT_USER, key, name, "stara");
+
+  TempFolder scratch;
+  {
+    Installer wizard(InstallerCopy(), scratch.Path());
+    InstallInto(wizard, scratch / "Vorlekv2.5");
+    wizard.Press(wizard.Button("Zakończ"));
+    ExpectExit(wizard);
+  }
+
+  EXPECT_EQ(AnsiValue(HKEY_CURRENT_USER, key, "Konf_Inny"), wizardtest::Text("stara"));
+  const auto expected = InitialSettings();
+  ASSERT_EQ(expected.size(), 86u);
+  EXPECT_EQ(wizardtest::ValueCount(HKEY_CURRENT_USER, key), 87u);
+  for (const auto& [name, value] : expected) {
+    SCOPED_TRACE(name);
+    const RegData written = AnsiValue(HKEY_CURRENT_USER, key, name).value_or(RegData{});
+    if (value != kSearched) {
+      EXPECT_EQ(written, value);
+      continue;
+    }
+    ASSERT_EQ(written.type, static_cast<DWORD>(REG_SZ));
+    ASSERT_FALSE(written.bytes.empty());
+    EXPECT_EQ(written.bytes.find('\0'), written.bytes.size() - 1);
+    wizardtest::ExpectFound(name, written.bytes.substr(0, written.bytes.size() - 1));
+  }
 }
 
 // With Wine's heap checks on, a block used after it was freed, or freed twice, faults where a
