@@ -20,8 +20,8 @@
 #include "classlib/testing/ScratchRegistry.h"
 #include "installer/UninstallList.h"
 #include "rtl/SysUtils.h"
+#include "tests/installer/Installation.h"
 #include "tests/installer/TestDrives.h"
-#include "tests/installer/WizardDriver.h"
 
 namespace fs = std::filesystem;
 using classlib::testing::AnsiText;
@@ -33,123 +33,30 @@ using classlib::testing::RegistryTree;
 using classlib::testing::ValueEntry;
 using classlib::testing::WideText;
 using classlib::testing::WriteTree;
-using wizardtest::Installer;
+using wizardtest::ExpectedList;
+using wizardtest::ExpectExit;
+using wizardtest::Finished;
+using wizardtest::ForgetBinding;
+using wizardtest::InstallerCopy;
+using wizardtest::InstallInto;
+using wizardtest::kBoundExtensions;
+using wizardtest::kInstallTimeout;
+using wizardtest::kScreenshots;
+using wizardtest::kWizardCaption;
+using wizardtest::LineCount;
+using wizardtest::Member;
+using wizardtest::Payload;
+using wizardtest::Program;
+using wizardtest::ReadAll;
+using wizardtest::Screenshot;
+using wizardtest::TempFolder;
+using wizardtest::ToFolderPage;
 using wizardtest::WaitFor;
 
 namespace {
 
-// Paths into the build tree, relative to the folder the tests run in.
-constexpr const char* kInstallerExe = INSTALATOR_EXE;
-// The same program built without its archive.
+// The same program built without its archive, relative to the folder the tests run in.
 constexpr const char* kInstallerWithoutArchiveExe = INSTALATOR_WITHOUT_ARCHIVE_EXE;
-constexpr const char* kPayloadManifest = PAYLOAD_DIR "/payload.txt";
-constexpr const char* kPayloadTree = PAYLOAD_DIR "/tree";
-constexpr const char* kScreenshots = "screenshots";
-
-constexpr DWORD kInstallTimeout = 120000;
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-struct Member {
-  std::string name;  // as the archive stores it: "/" separators
-  SYSTEMTIME time{};
-  std::string bytes;
-  bool folder() const { return name.back() == '/'; }
-  std::string path() const {  // "\" separators
-    std::string p = name;
-    for (char& c : p)
-      if (c == '/') c = '\\';
-    return p;
-  }
-};
-
-// The packed members with their times and bytes, in directory order.
-const std::vector<Member>& Payload() {
-  static const std::vector<Member> members = [] {
-    std::vector<Member> all;
-    std::istringstream manifest(ReadAll(kPayloadManifest));
-    std::string line;
-    while (std::getline(manifest, line)) {
-      Member m;
-      std::istringstream fields(line);
-      std::string date, time;
-      std::getline(fields, m.name, '\t');
-      fields >> date >> time;
-      sscanf(date.c_str(), "%hu-%hu-%hu", &m.time.wYear, &m.time.wMonth, &m.time.wDay);
-      sscanf(time.c_str(), "%hu:%hu:%hu", &m.time.wHour, &m.time.wMinute, &m.time.wSecond);
-      if (!m.folder()) m.bytes = ReadAll(fs::path(kPayloadTree) / m.name);
-      all.push_back(std::move(m));
-    }
-    return all;
-  }();
-  return members;
-}
-
-// A fresh folder of its own under the temporary folder; the current folder stays.
-class TempFolder {
- public:
-  TempFolder() {
-    char temp[MAX_PATH + 1] = {};
-    GetTempPathA(sizeof temp, temp);
-    std::random_device rd;
-    do path_ = std::string(temp) + "vorlek-wizard-" + std::to_string(rd());
-    while (!CreateDirectoryA(path_.c_str(), nullptr));
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::end(it);
-         it.increment(ec))
-      SetFileAttributesA(it->path().string().c_str(), FILE_ATTRIBUTE_NORMAL);
-    SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
-    fs::remove_all(path_, ec);
-  }
-  const std::string& Path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
-
- private:
-  std::string path_;
-};
-
-// This test program's own copy of the installer, on a drive the program can reach.
-const std::string& InstallerCopy() {
-  static TempFolder folder;
-  static const std::string exe = [] {
-    std::string to = folder / "Instalator.exe";
-    if (!CopyFileA(kInstallerExe, to.c_str(), FALSE)) throw std::runtime_error("no installer");
-    return to;
-  }();
-  return exe;
-}
-
-std::string WindowsFolderLine() {
-  char windows[MAX_PATH + 1] = {};
-  GetWindowsDirectoryA(windows, sizeof windows);
-  std::string w = windows;
-  for (char& c : w)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return w.back() == '\\' ? w : w + "\\";
-}
-
-// The list a complete installation into targetDir leaves.
-std::string ExpectedList(const std::string& targetDir, const std::vector<Member>& members) {
-  std::string list = std::string(installer::kSettingsKeyLine) + "\r\n";
-  for (std::string_view suffix : installer::kShortcutSuffixes)
-    list += WindowsFolderLine() + std::string(suffix) + "\r\n";
-  for (auto m = members.rbegin(); m != members.rend(); ++m)
-    list += targetDir + m->path() + "\r\n";
-  return list;
-}
-
-size_t LineCount(const std::string& text) {
-  size_t n = 0;
-  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++n;
-  return n;
-}
 
 SYSTEMTIME LocalWriteTime(const std::string& file) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -232,25 +139,6 @@ std::string StartLog() {
   return ReadAll(std::string(temp) + "Vorlek-started.txt");
 }
 
-void Screenshot(const Installer& wizard, const std::string& name) {
-  CreateDirectoryA(kScreenshots, nullptr);
-  wizard.Screenshot(std::string(kScreenshots) + "\\" + name);
-}
-
-// The folder page: the first click on "&Dalej".
-void ToFolderPage(const Installer& wizard) {
-  wizard.Press(wizard.Button("&Dalej"));
-  ASSERT_TRUE(WaitFor(10000, [&] { return IsWindowVisible(wizard.GroupBox(" Instalacja: ")); }));
-}
-
-bool Finished(const Installer& wizard) { return wizard.Button("Zakończ") != nullptr; }
-
-// The program ends within ms, with exit code code.
-void ExpectExit(Installer& program, DWORD code = 0, DWORD ms = 10000) {
-  ASSERT_TRUE(program.WaitExit(ms)) << "the program still runs";
-  EXPECT_EQ(program.ExitCode(), code);
-}
-
 // One registry value set for a scope; what was there before (or nothing) comes back after.
 class ScopedValue {
  public:
@@ -299,7 +187,7 @@ class COM : public ::testing::Environment {
 const auto* const com = ::testing::AddGlobalTestEnvironment(new COM);
 
 TEST(Wizard, WalksItsPagesAndEndsByTheCloseBox) {
-  Installer wizard(InstallerCopy(), fs::path(InstallerCopy()).parent_path().string());
+  Program wizard(InstallerCopy(), fs::path(InstallerCopy()).parent_path().string(), kWizardCaption);
   HWND memo = wizard.Memo();
   ASSERT_NE(memo, nullptr);
   EXPECT_TRUE(IsWindowVisible(memo));
@@ -309,7 +197,7 @@ TEST(Wizard, WalksItsPagesAndEndsByTheCloseBox) {
   EXPECT_TRUE(IsWindowEnabled(wizard.Button("&Dalej")));
   EXPECT_TRUE(IsWindowEnabled(wizard.Button("&Anuluj")));
   RECT client;
-  GetClientRect(wizard.Wizard(), &client);
+  GetClientRect(wizard.Window(), &client);
   EXPECT_EQ(client.right, 487);
   EXPECT_EQ(client.bottom, 186);
   Screenshot(wizard, "wizard-1-information.png");
@@ -327,27 +215,15 @@ TEST(Wizard, WalksItsPagesAndEndsByTheCloseBox) {
   ExpectExit(wizard);
 }
 
-// Installs through the folder page into text; returns when the finish page shows.
-void InstallInto(Installer& wizard, const std::string& text, bool byEnter = false) {
-  ToFolderPage(wizard);
-  HWND edit = wizard.FolderEdit();
-  wizard.SetText(edit, text);
-  if (byEnter)
-    wizard.Key(edit, VK_RETURN);
-  else
-    wizard.Press(wizard.Button("&Dalej"));
-  ASSERT_TRUE(WaitFor(kInstallTimeout, [&] { return Finished(wizard); }));
-}
-
-void ExpectFinishPage(const Installer& wizard) {
+void ExpectFinishPage(const Program& wizard) {
   EXPECT_TRUE(IsWindowEnabled(wizard.Button("Zakończ")));
   EXPECT_FALSE(IsWindowEnabled(wizard.Button("&Anuluj")));
   EXPECT_FALSE(IsWindowVisible(wizard.GroupBox(" Instalacja: ")));
   HWND finish = wizard.GroupBox(" Zakończenie: ");
   EXPECT_TRUE(IsWindowVisible(finish));
   EXPECT_TRUE(WaitFor(5000, [&] {
-    return wizard.LabelShows(finish, {16, 44, 16, 44}, "Instalacja zakończyła się sukcesem!", 13,
-                             true);
+    return wizard.LabelShows(finish, {16, 44, 16, 44}, "Instalacja zakończyła się sukcesem!",
+                             {.fontHeight = 13, .bold = true});
   }));
 }
 
@@ -357,7 +233,7 @@ TEST(Wizard, InstallsThePayloadAndMakesTheShortcuts) {
   for (const char* folder : kShortcutFolders)
     DeleteFileA((ShellFolder(folder) + "\\Vorlek.lnk").c_str());
   {
-    Installer wizard(InstallerCopy(), scratch.Path());
+    Program wizard(InstallerCopy(), scratch.Path(), kWizardCaption);
     InstallInto(wizard, target);
     ExpectFinishPage(wizard);
     Screenshot(wizard, "wizard-3-finish.png");
@@ -504,7 +380,7 @@ TEST(Wizard, StoresTheInitialSettingsWithTheProgramsFoundOnTheDrives) {
 
   TempFolder scratch;
   {
-    Installer wizard(InstallerCopy(), scratch.Path());
+    Program wizard(InstallerCopy(), scratch.Path(), kWizardCaption);
     InstallInto(wizard, scratch / "Vorlekv2.5");
     wizard.Press(wizard.Button("Zakończ"));
     ExpectExit(wizard);
@@ -533,14 +409,15 @@ TEST(Wizard, StoresTheInitialSettingsWithTheProgramsFoundOnTheDrives) {
 TEST(Wizard, EndsCleanlyWithHeapChecksOn) {
   ScopedValue noCrashDialog(HKEY_CURRENT_USER, "Software\\Wine\\WineDbg", "ShowCrashDialog",
                             REG_DWORD, std::string(4, '\0'));
-  const std::vector<std::pair<const char*, std::function<void(Installer&)>>> endings = {
-      {"Zakończ", [](Installer& w) { w.Press(w.Button("Zakończ")); }},
-      {"close box", [](Installer& w) { w.CloseBox(); }},
+  const std::vector<std::pair<const char*, std::function<void(Program&)>>> endings = {
+      {"Zakończ", [](Program& w) { w.Press(w.Button("Zakończ")); }},
+      {"close box", [](Program& w) { w.CloseBox(); }},
   };
   for (const auto& [name, end] : endings) {
     SCOPED_TRACE(name);
     TempFolder scratch;
-    Installer wizard(InstallerCopy(), scratch.Path(), {.environment = {"WINEDEBUG=warn+heap"}});
+    Program wizard(InstallerCopy(), scratch.Path(), kWizardCaption,
+                   {.environment = {"WINEDEBUG=warn+heap"}});
     InstallInto(wizard, scratch / "Vorlekv2.5");
     end(wizard);
     ExpectExit(wizard, 0, 60000);
@@ -552,7 +429,7 @@ TEST(Wizard, TakesTheFolderWithOrWithoutAFinalBackslash) {
     SCOPED_TRACE(std::string("ending '") + ending + "'");
     TempFolder scratch;
     const std::string target = scratch / "Produkt";
-    Installer wizard(InstallerCopy(), scratch.Path());
+    Program wizard(InstallerCopy(), scratch.Path(), kWizardCaption);
     InstallInto(wizard, target + ending, /*byEnter=*/*ending != 0);
     wizard.CloseBox();
     ExpectExit(wizard);
@@ -562,7 +439,7 @@ TEST(Wizard, TakesTheFolderWithOrWithoutAFinalBackslash) {
 
 TEST(Wizard, AnEmptyFolderTextInstallsIntoTheCurrentFolder) {
   TempFolder scratch;
-  Installer wizard(InstallerCopy(), scratch.Path());
+  Program wizard(InstallerCopy(), scratch.Path(), kWizardCaption);
   InstallInto(wizard, "");
   wizard.Press(wizard.Button("Zakończ"));
   ExpectExit(wizard);
@@ -572,15 +449,15 @@ TEST(Wizard, AnEmptyFolderTextInstallsIntoTheCurrentFolder) {
 
 // Stops at an error box titled "Instalator" with text, which it closes; the wizard stays.
 // A screenshot of both is saved under the name given.
-void ExpectStopWith(Installer& wizard, const std::string& text, const std::string& status,
+void ExpectStopWith(Program& wizard, const std::string& text, const std::string& status,
                     const std::string& screenshot = "") {
   HWND box = wizard.WaitBox("Instalator", kInstallTimeout);
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(Installer::BoxText(box), text);
+  EXPECT_EQ(Program::BoxText(box), text);
   if (!screenshot.empty()) {
     Sleep(300);  // let it paint
     CreateDirectoryA(kScreenshots, nullptr);
-    wizardtest::ScreenshotOf({wizard.Wizard(), box}, std::string(kScreenshots) + "\\" + screenshot);
+    wizardtest::ScreenshotOf({wizard.Window(), box}, std::string(kScreenshots) + "\\" + screenshot);
   }
   PostMessageA(box, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(WaitFor(10000, [&] { return !IsWindow(box); }));
@@ -598,7 +475,7 @@ void ExpectStopWith(Installer& wizard, const std::string& text, const std::strin
 
 TEST(Wizard, StopsWhenTheTargetsParentIsMissing) {
   TempFolder scratch;
-  Installer wizard(InstallerCopy(), scratch.Path());
+  Program wizard(InstallerCopy(), scratch.Path(), kWizardCaption);
   ToFolderPage(wizard);
   wizard.SetText(wizard.FolderEdit(), scratch / "brak\\Vorlekv2.5");
   wizard.Press(wizard.Button("&Dalej"));
@@ -627,7 +504,7 @@ TEST(Wizard, StopsWhenTheCurrentFolderIsReadOnly) {
     GTEST_SKIP() << current << " takes new files (a run with rights that override permissions)";
   }
   const std::string target = scratch / "cel";
-  Installer wizard(InstallerCopy(), current);
+  Program wizard(InstallerCopy(), current, kWizardCaption);
   ToFolderPage(wizard);
   wizard.SetText(wizard.FolderEdit(), target);
   wizard.Press(wizard.Button("&Dalej"));
@@ -646,7 +523,7 @@ void ExpectStopAtMembersThatDoNotUnpack(const TempFolder& scratch, const std::st
   for (const char* folder : kShortcutFolders)
     DeleteFileA((ShellFolder(folder) + "\\Vorlek.lnk").c_str());
   {
-    Installer wizard(InstallerCopy(), scratch.Path());
+    Program wizard(InstallerCopy(), scratch.Path(), kWizardCaption);
     ToFolderPage(wizard);
     wizard.SetText(wizard.FolderEdit(), target);
     wizard.Press(wizard.Button("&Dalej"));
@@ -710,11 +587,11 @@ TEST(Wizard, ARegisteredOwnerThatIsNoTextEndsTheProgramWithItsReason) {
   ScopedValue owner(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion",
                     "RegisteredOwner", REG_BINARY, "\x01\x02");
   TempFolder scratch;
-  Installer program(InstallerCopy(), scratch.Path(), {.waitForWizard = false});
+  Program program(InstallerCopy(), scratch.Path(), kWizardCaption, {.waitForWindow = false});
   HWND box = program.WaitBox("Instalator", 30000);
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(Installer::BoxText(box), "Invalid data type for 'RegisteredOwner'");
-  EXPECT_EQ(program.ShownWizard(), nullptr);
+  EXPECT_EQ(Program::BoxText(box), "Invalid data type for 'RegisteredOwner'");
+  EXPECT_EQ(program.ShownWindow(), nullptr);
   Sleep(300);  // let it paint
   CreateDirectoryA(kScreenshots, nullptr);
   wizardtest::ScreenshotOf({box}, std::string(kScreenshots) + "\\stop-at-start.png");
@@ -727,7 +604,7 @@ TEST(Wizard, StopsWithAClearErrorWhenItCarriesNoArchive) {
   const std::string target = scratch / "cel";
   const std::string exe = scratch / "Instalator.exe";
   ASSERT_TRUE(CopyFileA(kInstallerWithoutArchiveExe, exe.c_str(), FALSE));
-  Installer wizard(exe, scratch.Path());
+  Program wizard(exe, scratch.Path(), kWizardCaption);
   ToFolderPage(wizard);
   wizard.SetText(wizard.FolderEdit(), target);
   wizard.Press(wizard.Button("&Dalej"));
@@ -739,7 +616,7 @@ TEST(Wizard, StopsWithAClearErrorWhenItCarriesNoArchive) {
 
 TEST(Wizard, EscOnTheFolderPageEndsTheProgram) {
   TempFolder scratch;
-  Installer wizard(InstallerCopy(), scratch.Path());
+  Program wizard(InstallerCopy(), scratch.Path(), kWizardCaption);
   ToFolderPage(wizard);
   HWND edit = wizard.FolderEdit();
   wizard.SetText(edit, scratch / "cel");
@@ -750,7 +627,7 @@ TEST(Wizard, EscOnTheFolderPageEndsTheProgram) {
 }
 
 TEST(Wizard, ThePickerShowsOverTheWizardAndEscChangesNothing) {
-  Installer wizard(InstallerCopy(), fs::path(InstallerCopy()).parent_path().string());
+  Program wizard(InstallerCopy(), fs::path(InstallerCopy()).parent_path().string(), kWizardCaption);
   ToFolderPage(wizard);
   HWND folderButton = wizard.Button("");
   ASSERT_NE(folderButton, nullptr);
@@ -767,25 +644,12 @@ TEST(Wizard, ThePickerShowsOverTheWizardAndEscChangesNothing) {
   EXPECT_TRUE(GetWindowLongA(picker, GWL_EXSTYLE) & WS_EX_TOPMOST);
   Sleep(300);  // let it paint
   CreateDirectoryA(kScreenshots, nullptr);
-  wizardtest::ScreenshotOf({wizard.Wizard(), picker}, std::string(kScreenshots) + "\\picker.png");
+  wizardtest::ScreenshotOf({wizard.Window(), picker}, std::string(kScreenshots) + "\\picker.png");
   wizard.Key(wizard.Focus(), VK_ESCAPE);
   ASSERT_TRUE(WaitFor(10000, [&] { return !IsWindowVisible(picker); }));
   EXPECT_EQ(wizardtest::TextOf(wizard.FolderEdit()), "C:\\Vorlekv2.5");
   wizard.CloseBox();
   ExpectExit(wizard);
-}
-
-// The extensions an installation binds, in its order, as their keys name them.
-const char* const kBoundExtensions[] = {"php", "php3", "php4", "phtml", "cgi", "pl",
-                                        "js",  "css",  "sql",  "thtm",  "zqt"};
-
-// Removes the extension's key and its backup key from the prefix's registry, which every
-// case of this program shares.
-void ForgetBinding(const std::string& extension) {
-  for (const std::string& key : {"." + extension, "Qzn." + extension}) {
-    LONG r = RegDeleteTreeA(HKEY_CLASSES_ROOT, key.c_str());
-    ASSERT_TRUE(r == ERROR_SUCCESS || r == ERROR_FILE_NOT_FOUND) << key << ": " << r;
-  }
 }
 
 std::string DefaultText(const std::string& key) {
@@ -856,7 +720,7 @@ TEST(Wizard, BindsTheExtensionsAndTheShellOpensTheirDocumentsInTheProduct) {
   // A blank and a Polish letter: the commands quote the program's path.
   const std::string target = scratch / "Mój Vorlek";
   {
-    Installer wizard(InstallerCopy(), scratch.Path());
+    Program wizard(InstallerCopy(), scratch.Path(), kWizardCaption);
     InstallInto(wizard, target);
     wizard.Press(wizard.Button("Zakończ"));
     ExpectExit(wizard);
@@ -893,7 +757,7 @@ TEST(Wizard, StopsAtAnExtensionWhoseBindingIsNoText) {
   } unbind;
   DeleteShortcuts();
   TempFolder scratch;
-  Installer wizard(InstallerCopy(), scratch.Path());
+  Program wizard(InstallerCopy(), scratch.Path(), kWizardCaption);
   ToFolderPage(wizard);
   wizard.SetText(wizard.FolderEdit(), scratch / "Vorlekv2.5");
   wizard.Press(wizard.Button("&Dalej"));

@@ -7,8 +7,6 @@
 namespace wizardtest {
 namespace {
 
-constexpr const char* kWizardCaption = "Instalacja: Vorlek v2.5";
-
 std::string ClassOf(HWND hwnd) {
   char name[64] = {};
   GetClassNameA(hwnd, name, sizeof name);
@@ -121,8 +119,9 @@ std::string TextOf(HWND hwnd) {
   return std::string(text, got);
 }
 
-Installer::Installer(const std::string& exe, const std::string& currentFolder,
-                     const StartOptions& options) {
+Program::Program(const std::string& exe, const std::string& currentFolder, std::string window,
+                 const StartOptions& options)
+    : caption_(std::move(window)) {
   STARTUPINFOA si{};
   si.cb = sizeof si;
   std::string command = "\"" + exe + "\"";
@@ -131,13 +130,13 @@ Installer::Installer(const std::string& exe, const std::string& currentFolder,
                       options.environment.empty() ? nullptr : environment.data(),
                       currentFolder.c_str(), &si, &pi_))
     throw std::runtime_error("cannot start " + exe);
-  if (!options.waitForWizard) return;
-  WaitFor(30000, [&] { return (wizard_ = ShownWizard()) != nullptr; });
-  if (!wizard_) throw std::runtime_error("the wizard did not show");
+  if (!options.waitForWindow) return;
+  WaitFor(30000, [&] { return (window_ = ShownWindow()) != nullptr; });
+  if (!window_) throw std::runtime_error("the window \"" + caption_ + "\" did not show");
   WaitForInputIdle(pi_.hProcess, 5000);
 }
 
-Installer::~Installer() {
+Program::~Program() {
   if (Running()) {
     TerminateProcess(pi_.hProcess, 1);
     WaitForSingleObject(pi_.hProcess, 10000);
@@ -146,87 +145,128 @@ Installer::~Installer() {
   CloseHandle(pi_.hProcess);
 }
 
-bool Installer::Running() const { return WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT; }
+bool Program::Running() const { return WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT; }
 
-bool Installer::WaitExit(DWORD ms) { return WaitForSingleObject(pi_.hProcess, ms) == WAIT_OBJECT_0; }
+bool Program::WaitExit(DWORD ms) { return WaitForSingleObject(pi_.hProcess, ms) == WAIT_OBJECT_0; }
 
-DWORD Installer::ExitCode() const {
+DWORD Program::ExitCode() const {
   DWORD code = STILL_ACTIVE;
   GetExitCodeProcess(pi_.hProcess, &code);
   return code;
 }
 
-HWND Installer::ShownWizard() const {
+HWND Program::ShownWindow() const {
   for (HWND w : WindowsOf(pi_.dwProcessId))
-    if (IsWindowVisible(w) && TextOf(w) == kWizardCaption) return w;
+    if (IsWindowVisible(w) && TextOf(w) == caption_) return w;
   return nullptr;
 }
 
-std::vector<Control> Installer::Controls() const { return Descendants(wizard_); }
+std::vector<Control> Program::Controls() const { return Descendants(window_); }
 
-HWND Installer::Find(const std::string& cls, const std::string& text) const {
+HWND Program::Find(const std::string& cls, const std::string& text) const {
   for (const Control& c : Controls())
     if (lstrcmpiA(c.cls.c_str(), cls.c_str()) == 0 && c.text == text)
       return c.hwnd;
   return nullptr;
 }
 
-HWND Installer::FolderEdit() const {
+HWND Program::FolderEdit() const {
   for (const Control& c : Controls())
     if (lstrcmpiA(c.cls.c_str(), "Edit") == 0 && !(c.style & ES_MULTILINE)) return c.hwnd;
   return nullptr;
 }
 
-HWND Installer::Memo() const {
+HWND Program::Memo() const {
   for (const Control& c : Controls())
     if (lstrcmpiA(c.cls.c_str(), "Edit") == 0 && (c.style & ES_MULTILINE)) return c.hwnd;
   return nullptr;
 }
 
-HWND Installer::GroupBox(const std::string& caption) const {
+HWND Program::GroupBox(const std::string& caption) const {
   for (const Control& c : Controls())
     if (c.text == caption && lstrcmpiA(c.cls.c_str(), "Button") != 0) return c.hwnd;
   return nullptr;
 }
 
-void Installer::Key(HWND target, WORD vk) const {
+void Program::Key(HWND target, WORD vk) const {
   PostMessageA(target, WM_KEYDOWN, vk, 1);
   PostMessageA(target, WM_KEYUP, vk, 0xC0000001);
 }
 
-void Installer::SetText(HWND edit, const std::string& text) const {
+void Program::SetText(HWND edit, const std::string& text) const {
   DWORD_PTR r = 0;
   SendMessageTimeoutA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
                       SMTO_ABORTIFHUNG, 5000, &r);
 }
 
-HWND Installer::Focus() const {
+HWND Program::Focus() const {
   GUITHREADINFO info{};
   info.cbSize = sizeof info;
   return GetGUIThreadInfo(pi_.dwThreadId, &info) ? info.hwndFocus : nullptr;
 }
 
-HWND Installer::WaitBox(const std::string& title, DWORD ms) const {
+HWND Program::WaitBox(const std::string& title, DWORD ms) const {
   HWND box = nullptr;
   WaitFor(ms, [&] {
-    for (HWND w : WindowsOf(pi_.dwProcessId))
-      if (IsWindowVisible(w) && ClassOf(w) == "#32770" && TextOf(w) == title) box = w;
+    std::vector<HWND> shown = Boxes(title);
+    box = shown.empty() ? nullptr : shown.back();
     return box != nullptr;
   });
   return box;
 }
 
-std::string Installer::BoxText(HWND box) {
+std::vector<HWND> Program::Boxes(const std::string& title) const {
+  std::vector<HWND> boxes;
+  for (HWND w : WindowsOf(pi_.dwProcessId))
+    if (IsWindowVisible(w) && ClassOf(w) == "#32770" && TextOf(w) == title) boxes.push_back(w);
+  return boxes;
+}
+
+std::string Program::BoxText(HWND box) {
   for (const Control& c : Descendants(box))
     if (lstrcmpiA(c.cls.c_str(), "Static") == 0 && !c.text.empty()) return c.text;
   return "";
 }
 
-bool Installer::LabelShows(HWND parent, RECT area, const std::string& text, int fontHeight,
-                           bool bold) const {
+bool Program::BoxShowsIcon(HWND box, LPCSTR icon) {
+  HWND shown = nullptr;
+  for (const Control& c : Descendants(box))
+    if (lstrcmpiA(c.cls.c_str(), "Static") == 0 && (c.style & SS_TYPEMASK) == SS_ICON &&
+        IsWindowVisible(c.hwnd))
+      shown = c.hwnd;
+  if (!shown) return false;
+  // The icon's handle is the other process's own: compare what the screen shows with the
+  // icon drawn here over the same background.
+  RECT r;
+  GetClientRect(shown, &r);
+  const int size = GetSystemMetrics(SM_CXICON);
+  if (r.right < size || r.bottom < size) return false;
+  POINT origin{0, 0};
+  ClientToScreen(shown, &origin);
+  HDC screen = GetDC(nullptr);
+  Pixels onScreen = Grab(screen, origin.x, origin.y, size, size);
+  HDC mem = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, size, size);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(mem, bitmap);
+  const uint32_t corner = onScreen.data[0];  // 0xRRGGBB
+  HBRUSH back = CreateSolidBrush(RGB(corner >> 16, (corner >> 8) & 0xFF, corner & 0xFF));
+  RECT all{0, 0, size, size};
+  FillRect(mem, &all, back);
+  DeleteObject(back);
+  DrawIconEx(mem, 0, 0, LoadIconA(nullptr, icon), size, size, 0, nullptr, DI_NORMAL);
+  Pixels drawn = Grab(mem, 0, 0, size, size);
+  SelectObject(mem, old);
+  DeleteObject(bitmap);
+  DeleteDC(mem);
+  return onScreen.data == drawn.data;
+}
+
+bool Program::LabelShows(HWND parent, RECT area, const std::string& text,
+                         const LabelLook& look) const {
   LOGFONTA lf{};
-  lf.lfHeight = -fontHeight;
-  lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+  lf.lfHeight = -look.fontHeight;
+  lf.lfWeight = look.bold ? FW_BOLD : FW_NORMAL;
   lf.lfCharSet = DEFAULT_CHARSET;
   lf.lfQuality = DEFAULT_QUALITY;
   lstrcpynA(lf.lfFaceName, "MS Sans Serif", LF_FACESIZE);
@@ -256,7 +296,7 @@ bool Installer::LabelShows(HWND parent, RECT area, const std::string& text, int 
   RECT r{0, 0, width, height};
   FillRect(mem, &r, GetSysColorBrush(COLOR_BTNFACE));
   SetBkMode(mem, TRANSPARENT);
-  SetTextColor(mem, GetSysColor(COLOR_WINDOWTEXT));
+  SetTextColor(mem, look.color == CLR_INVALID ? GetSysColor(COLOR_WINDOWTEXT) : look.color);
   DrawTextA(mem, text.c_str(), -1, &r, flags);
   GdiFlush();
   Pixels drawn{width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height)};
@@ -270,7 +310,7 @@ bool Installer::LabelShows(HWND parent, RECT area, const std::string& text, int 
   return shown.data == drawn.data;
 }
 
-void Installer::Screenshot(const std::string& png) const { ScreenshotOf({wizard_}, png); }
+void Program::Screenshot(const std::string& png) const { ScreenshotOf({window_}, png); }
 
 void ScreenshotOf(const std::vector<HWND>& windows, const std::string& png) {
   RECT r{};

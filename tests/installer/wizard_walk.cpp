@@ -11,12 +11,12 @@
 
 #include "tests/installer/WizardDriver.h"
 
-using wizardtest::Installer;
+using wizardtest::Program;
 using wizardtest::WaitFor;
 
 namespace {
 
-bool Shot(const Installer& wizard, const std::string& folder, const char* name) {
+bool Shot(const Program& wizard, const std::string& folder, const char* name) {
   Sleep(500);  // let the page paint
   std::string png = folder + "\\" + name;
   wizard.Screenshot(png);
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   const std::string folder = argv[2];
   CreateDirectoryA(folder.c_str(), nullptr);
   try {
-    Installer wizard(argv[1], "C:\\");
+    Program wizard(argv[1], "C:\\", wizardtest::kWizardCaption);
     Shot(wizard, folder, "wizard-1-information.png");
     wizard.Press(wizard.Button("&Dalej"));
     if (!WaitFor(10000, [&] { return IsWindowVisible(wizard.GroupBox(" Instalacja: ")); }))
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     wizard.Press(wizard.Button("&Dalej"));
     if (!WaitFor(120000, [&] { return wizard.Button("Zakończ") != nullptr; })) {
       HWND box = wizard.WaitBox("Instalator", 0);
-      throw std::runtime_error(box ? "the installation stopped: " + Installer::BoxText(box)
+      throw std::runtime_error(box ? "the installation stopped: " + Program::BoxText(box)
                                    : "the installation did not finish");
     }
     Shot(wizard, folder, "wizard-3-finish.png");
