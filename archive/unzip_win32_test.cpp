@@ -10,6 +10,7 @@
 #include "archive/unzip.h"
 #include "archive/unzip_state.h"
 #include "rtl/SysUtils.h"
+#include "tests/support/ImplodeEncoder.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ZipWriter.h"
 
@@ -241,4 +242,22 @@ TEST(ExtractArchiveWin32, AnIoExceptionPassesThroughWithThePathsRecordedSoFar) {
   EXPECT_EQ(currentFile, "t\\held.bin");
   EXPECT_EQ(scratch.ReadFile("t\\first.txt"), "1");
   EXPECT_FALSE(scratch.Exists("t\\never.txt"));
+}
+
+// The implode decoder polls the abort between symbols: an abort answered to a progress
+// notice mid-way ends the member with 5, and no file is left.
+TEST(ExtractMemberWin32, AnAbortMidwayEndsAnImplodedMember) {
+  ScratchFolder scratch;
+  const std::string plain = testsupport::PseudoRandomBytes(200000);
+  for (uint16_t flags : {testsupport::ImplodeFlagLiteralTree | testsupport::ImplodeFlag8K, 0}) {
+    SCOPED_TRACE(flags);
+    ZipMember m = ZipMember::Raw("m.bin", 6, testsupport::Implode(plain, flags), plain);
+    m.Flags = flags;
+    scratch.WriteFile("t.zip", ZipWriter().Add(m).Build());
+    TestWindow window;
+    g_log.abortAt = 32;
+    EXPECT_EQ(ExtractMember("t.zip", "out.bin", 0, 0, window.Id(), 7), ExtractUserAbort);
+    EXPECT_FALSE(scratch.Exists("out.bin"));
+    EXPECT_EQ(g_log.percentages.back(), 32);  // nothing after the answer, no closing notice
+  }
 }
