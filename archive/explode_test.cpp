@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -150,7 +151,7 @@ class Stream {
 // stand in the bit reader: the decoder must empty it itself.
 Outcome RunDecoder(const ScratchFolder& scratch, const std::string& data, const std::string& after,
                    uint16_t flags, int32_t uncompressedSize, const std::function<int()>& decode,
-                   int32_t compressedSize = -1, int windowFill = 0) {
+                   int windowFill = 0) {
   scratch.WriteFile("member", data + after);
   State.OutputWindow = static_cast<uint8_t*>(std::malloc(OutputWindowSize));
   std::memset(State.OutputWindow, windowFill, OutputWindowSize);
@@ -160,7 +161,7 @@ Outcome RunDecoder(const ScratchFolder& scratch, const std::string& data, const 
   State.BitCount = 13;
   EXPECT_EQ(State.ArchiveFile.Open("member"), 0u);
   EXPECT_EQ(rtl::os::CreateReadWrite("out", State.OutputFile), 0u);
-  State.CompressedSize = compressedSize >= 0 ? compressedSize : static_cast<int32_t>(data.size());
+  State.CompressedSize = static_cast<int32_t>(data.size());
   State.UncompressedSize = uncompressedSize;
   State.MemberFlags = flags;
   State.BytesRead = 0;
@@ -184,8 +185,8 @@ Outcome RunDecoder(const ScratchFolder& scratch, const std::string& data, const 
 // ExplodeMember over member data; a few bytes behind it, so the last symbols are read the
 // plain way (near the end of the input buffer) and the rest the fast way.
 Outcome RunMember(const ScratchFolder& scratch, const std::string& data, uint16_t flags,
-                  int32_t uncompressedSize, int32_t compressedSize = -1) {
-  return RunDecoder(scratch, data, "tail", flags, uncompressedSize, ExplodeMember, compressedSize);
+                  int32_t uncompressedSize) {
+  return RunDecoder(scratch, data, "tail", flags, uncompressedSize, ExplodeMember);
 }
 
 class ExplodeVariant : public ::testing::TestWithParam<Variant> {
@@ -488,7 +489,7 @@ class ExplodeLoop : public ::testing::Test {
             default: return ExplodePlain4K(t.length, t.distance, t.lengthBits, t.distanceBits);
           }
         },
-        -1, setting.windowFill);
+        setting.windowFill);
   }
 
   // Complete tables for flags: literals 8 bits, lengths and distances 6.
