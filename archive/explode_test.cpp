@@ -249,21 +249,12 @@ TEST_P(ExplodeVariant, ShortestAndLongestMatchesAndDistances) {
 // every code, matches across the window's end, both ways of reading.
 TEST_P(ExplodeVariant, RandomTreesAndSymbols) {
   std::mt19937 rng(6 + Flags());
-  auto randomLengths = [&](unsigned symbols) {
-    std::vector<uint8_t> leaves{0};
-    while (leaves.size() < symbols) {
-      const size_t i = rng() % leaves.size();
-      if (leaves[i] >= 16) continue;
-      ++leaves[i];
-      leaves.push_back(leaves[i]);
-    }
-    std::shuffle(leaves.begin(), leaves.end(), rng);
-    return leaves;
-  };
   const ImplodeLimits limits = ImplodeLimits::Of(Flags());
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
-    Stream s(Flags(), randomLengths(256), randomLengths(64), randomLengths(64));
+    Stream s(Flags(), testsupport::RandomImplodeCodeLengths(256, rng()),
+             testsupport::RandomImplodeCodeLengths(64, rng()),
+             testsupport::RandomImplodeCodeLengths(64, rng()));
     for (int i = 0; i < 30000; ++i) {
       if (rng() % 2)
         s.Literal(static_cast<uint8_t>(rng()));

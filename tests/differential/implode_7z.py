@@ -57,8 +57,9 @@ def sources(rng):
     }
 
 
-def pack(tool, archive, variant, folder, names):
-    subprocess.run([tool, "--variant", variant, archive] + names, cwd=folder, check=True)
+def pack(tool, archive, variant, folder, names, options=()):
+    subprocess.run([tool, "--variant", variant, *options, archive] + names, cwd=folder,
+                   check=True)
 
 
 def exact_size(tool, work, variant, target):
@@ -101,6 +102,33 @@ def same(folder, files):
     return ok
 
 
+def check(archive, files, work, extract):
+    """7z must test the archive clean and unpack it to files, and so must archive_extract,
+    every member with result 0. Returns whether they did."""
+    ok = True
+    tested = subprocess.run(["7z", "t", "-bd", archive], capture_output=True, text=True)
+    if tested.returncode != 0 or "Everything is Ok" not in tested.stdout:
+        print(f"7z t failed:\n{tested.stdout}{tested.stderr}")
+        ok = False
+    out7 = os.path.join(work, "out7")
+    shutil.rmtree(out7, ignore_errors=True)
+    subprocess.run(["7z", "x", "-y", "-bd", f"-o{out7}", archive], stdout=subprocess.DEVNULL)
+    if not same(out7, files):
+        print("7z unpacks differently")
+        ok = False
+    own = os.path.join(work, "own")
+    shutil.rmtree(own, ignore_errors=True)
+    os.mkdir(own)
+    run = subprocess.run([extract, "--results", archive, "own\\"], cwd=work,
+                         capture_output=True, text=True, check=True)
+    results = dict(line.split("\t")[::-1] for line in run.stdout.splitlines())
+    bad = {name: r for name, r in results.items() if r != "0"}
+    if bad or not same(own, files):
+        print(f"archive_extract: results {bad or 'all 0'}, its output differs")
+        ok = False
+    return ok
+
+
 def main():
     tool, extract = sys.argv[1], sys.argv[2]
     failed = False
@@ -108,7 +136,6 @@ def main():
         src = os.path.join(work, "src")
         files = sources(random.Random(1993))
         for variant in VARIANTS:
-            before = failed
             these = dict(files)
             these["200000.bin"] = exact_size(tool, work, variant, 200000)
             these["200001.bin"] = exact_size(tool, work, variant, 200001)
@@ -117,37 +144,21 @@ def main():
                 os.makedirs(os.path.dirname(os.path.join(src, name)), exist_ok=True)
                 with open(os.path.join(src, name), "wb") as f:
                     f.write(data)
-            archive = os.path.join(work, f"{variant}.zip")
-            pack(tool, archive, variant, src, sorted(these))
-            with zipfile.ZipFile(archive) as z:
-                sizes = {i.filename: i.compress_size for i in z.infolist()}
-                assert all(i.compress_type == 6 for i in z.infolist())
-            assert sizes["200000.bin"] == 200000 and sizes["200001.bin"] == 200001, sizes
-
-            tested = subprocess.run(["7z", "t", "-bd", archive], capture_output=True, text=True)
-            if tested.returncode != 0 or "Everything is Ok" not in tested.stdout:
-                print(f"{variant}: 7z t failed:\n{tested.stdout}{tested.stderr}")
-                failed = True
-            out7 = os.path.join(work, "out7")
-            shutil.rmtree(out7, ignore_errors=True)
-            subprocess.run(["7z", "x", "-y", "-bd", f"-o{out7}", archive], check=True,
-                           stdout=subprocess.DEVNULL)
-            if not same(out7, these):
-                print(f"{variant}: 7z unpacks differently")
-                failed = True
-
-            own = os.path.join(work, "own")
-            shutil.rmtree(own, ignore_errors=True)
-            os.mkdir(own)
-            run = subprocess.run([extract, "--results", archive, "own\\"], cwd=work,
-                                 capture_output=True, text=True, check=True)
-            results = dict(line.split("\t")[::-1] for line in run.stdout.splitlines())
-            bad = {name: r for name, r in results.items() if r != "0"}
-            if bad or not same(own, these):
-                print(f"{variant}: archive_extract results {bad or 'all 0'}, output differs")
-                failed = True
-            if failed == before:
-                print(f"{variant}: {len(these)} members, 7z and archive_extract agree")
+            # Trees fitted to the data, and trees drawn at random with codes up to 16 bits.
+            for options in ((), ("--random-trees",)):
+                archive = os.path.join(work, f"{variant}{''.join(options)}.zip")
+                pack(tool, archive, variant, src, sorted(these), options)
+                with zipfile.ZipFile(archive) as z:
+                    assert all(i.compress_type == 6 for i in z.infolist())
+                    sizes = {i.filename: i.compress_size for i in z.infolist()}
+                if not options:
+                    assert sizes["200000.bin"] == 200000 and sizes["200001.bin"] == 200001, sizes
+                name = os.path.basename(archive)
+                if check(archive, these, work, extract):
+                    print(f"{name}: {len(these)} members, 7z and archive_extract agree")
+                else:
+                    print(f"{name}: FAILED")
+                    failed = True
     sys.exit(1 if failed else 0)
 
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <queue>
+#include <random>
 #include <stdexcept>
 #include <utility>
 
@@ -141,6 +142,19 @@ std::vector<uint8_t> ImplodeCodeLengths(const std::vector<uint64_t>& counts) {
   }
 }
 
+std::vector<uint8_t> RandomImplodeCodeLengths(unsigned symbols, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> leaves{0};  // split a random leaf until there are enough
+  while (leaves.size() < symbols) {
+    const size_t i = rng() % leaves.size();
+    if (leaves[i] >= kLongestCode) continue;
+    ++leaves[i];
+    leaves.push_back(leaves[i]);
+  }
+  std::shuffle(leaves.begin(), leaves.end(), rng);
+  return leaves;
+}
+
 ImplodeWriter::Tree ImplodeWriter::Canonical(const std::vector<uint8_t>& lengths) {
   Tree t{lengths, std::vector<uint32_t>(lengths.size())};
   uint32_t next[kLongestCode + 2] = {};
@@ -203,7 +217,8 @@ void ImplodeWriter::Match(unsigned length, unsigned distance) {
 
 std::string ImplodeWriter::Finish() { return lists_ + bits_.Finish(); }
 
-std::string Implode(std::string_view data, uint16_t flags, bool zerosBeforeStart) {
+std::string Implode(std::string_view data, uint16_t flags, bool zerosBeforeStart,
+                    uint32_t treeSeed) {
   const ImplodeLimits limits = ImplodeLimits::Of(flags);
   const std::vector<Token> tokens = Parse(data, limits, zerosBeforeStart);
   std::vector<uint64_t> literals(256), lengths(kLengthCodes), distances(kLengthCodes);
@@ -215,8 +230,12 @@ std::string Implode(std::string_view data, uint16_t flags, bool zerosBeforeStart
     ++distances[(t.distance - 1u) >> limits.LowDistanceBits];
     ++lengths[std::min(t.length - limits.MinLength, kEscapeLengthCode)];
   }
-  ImplodeWriter w(flags, ImplodeCodeLengths(literals), ImplodeCodeLengths(lengths),
-                  ImplodeCodeLengths(distances));
+  ImplodeWriter w = treeSeed
+                        ? ImplodeWriter(flags, RandomImplodeCodeLengths(256, treeSeed),
+                                        RandomImplodeCodeLengths(64, treeSeed + 1),
+                                        RandomImplodeCodeLengths(64, treeSeed + 2))
+                        : ImplodeWriter(flags, ImplodeCodeLengths(literals),
+                                        ImplodeCodeLengths(lengths), ImplodeCodeLengths(distances));
   for (const Token& t : tokens) {
     if (t.length == 0)
       w.Literal(t.literal);

@@ -33,6 +33,8 @@ std::string ImplodeLengthList(const std::vector<uint8_t>& lengths);
 // Lengths (1 to 16) of a complete prefix code in which every symbol has a code, shorter for
 // symbols counted more often.
 std::vector<uint8_t> ImplodeCodeLengths(const std::vector<uint64_t>& counts);
+// Lengths (1 to 16) of a complete prefix code drawn at random: deep codes of every length.
+std::vector<uint8_t> RandomImplodeCodeLengths(unsigned symbols, uint32_t seed);
 
 class ImplodeWriter {
  public:
@@ -66,7 +68,9 @@ class ImplodeWriter {
 };
 
 // Compresses data as one imploded member with the given flags. With zerosBeforeStart the
-// matches may reach back before the first byte, where a decoder reads zeros.
-std::string Implode(std::string_view data, uint16_t flags, bool zerosBeforeStart = true);
+// matches may reach back before the first byte, where a decoder reads zeros. A treeSeed
+// other than 0 draws the trees at random instead of fitting them to the data.
+std::string Implode(std::string_view data, uint16_t flags, bool zerosBeforeStart = true,
+                    uint32_t treeSeed = 0);
 
 }  // namespace testsupport

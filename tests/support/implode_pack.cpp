@@ -1,13 +1,15 @@
-// implode_pack [--variant V] [--pad N] [--no-zeros] ARCHIVE FILE...
+// implode_pack [--variant V] [--pad N] [--no-zeros] [--random-trees] ARCHIVE FILE...
 // implode_pack --seed OPTIONS FILE OUT
 //
 // Writes ARCHIVE with every FILE imploded by the test encoder, stored under its name as
 // given (use relative names). V is lit8k, lit4k, plain8k, plain4k (the literal tree and the
 // dictionary) or cycle, which gives the members the four in turn (the default). --pad N
 // fills each member's data with zero bytes up to N; --no-zeros keeps matches inside the
-// data. With --seed it writes one input of the explode fuzz target instead: the OPTIONS
-// byte (its bits 0 and 1 choose the dictionary and the literal tree), the size and CRC of
-// FILE, its imploded data.
+// data; --random-trees draws each member's trees at random (codes up to 16 bits).
+//
+// With --seed it writes one input of the explode fuzz target instead: the OPTIONS byte (its
+// bits 0 and 1 choose the dictionary and the literal tree), the size and CRC of FILE, and
+// its imploded data.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +32,8 @@ const uint16_t kVariantFlags[] = {ImplodeFlagLiteralTree | ImplodeFlag8K, Implod
 int Usage() {
   std::fprintf(stderr,
                "usage: implode_pack [--variant lit8k|lit4k|plain8k|plain4k|cycle] [--pad N] "
-               "[--no-zeros] ARCHIVE FILE...\n       implode_pack --seed OPTIONS FILE OUT\n");
+               "[--no-zeros] [--random-trees] ARCHIVE FILE...\n       implode_pack --seed OPTIONS "
+               "FILE OUT\n");
   return 2;
 }
 
@@ -70,10 +73,13 @@ int main(int argc, char** argv) {
   int variant = -1;  // cycle
   size_t pad = 0;
   bool zeros = true;
+  bool randomTrees = false;
   int at = 1;
   for (; at < argc && std::strncmp(argv[at], "--", 2) == 0; ++at) {
     if (std::strcmp(argv[at], "--no-zeros") == 0) {
       zeros = false;
+    } else if (std::strcmp(argv[at], "--random-trees") == 0) {
+      randomTrees = true;
     } else if (std::strcmp(argv[at], "--pad") == 0 && at + 1 < argc) {
       pad = std::strtoul(argv[++at], nullptr, 10);
     } else if (std::strcmp(argv[at], "--variant") == 0 && at + 1 < argc) {
@@ -94,7 +100,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     const uint16_t flags = kVariantFlags[variant >= 0 ? variant : (i - at - 1) % 4];
-    std::string packed = Implode(data, flags, zeros);
+    std::string packed =
+        Implode(data, flags, zeros, randomTrees ? static_cast<uint32_t>(3 * i + 1) : 0);
     if (packed.size() < pad) packed.resize(pad, '\0');
     ZipMember m = ZipMember::Raw(argv[i], 6, std::move(packed), data);
     m.Flags = flags;
