@@ -7,16 +7,30 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 
+#include "classlib/testing/RegistryTree.h"
 #include "installer/UninstallList.h"
 #include "rtl/SysUtils.h"
 #include "tests/installer/WizardDriver.h"
 
 namespace fs = std::filesystem;
+using classlib::testing::AnsiText;
+using classlib::testing::AnsiValue;
+using classlib::testing::KeyEntry;
+using classlib::testing::ReadTree;
+using classlib::testing::RegData;
+using classlib::testing::RegistryTree;
+using classlib::testing::ValueEntry;
+using classlib::testing::WideText;
+using classlib::testing::WriteTree;
 using wizardtest::Installer;
 using wizardtest::WaitFor;
 
@@ -146,8 +160,8 @@ SYSTEMTIME LocalWriteTime(const std::string& file) {
 }
 
 // Every member in folder (the target as the disk names it), with its bytes and time.
-void ExpectMembersIn(const std::string& folder) {
-  for (const Member& m : Payload()) {
+void ExpectMembersIn(const std::string& folder, const std::vector<Member>& members = Payload()) {
+  for (const Member& m : members) {
     const std::string path = folder + "\\" + m.path();
     const DWORD attributes = GetFileAttributesA(path.c_str());
     ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << path;
@@ -172,6 +186,9 @@ std::string ShellFolder(const char* value) {
                RRF_RT_REG_SZ, nullptr, path, &size);
   return path;
 }
+
+// The shell folders that take the wizard's shortcuts.
+const char* const kShortcutFolders[] = {"Desktop", "SendTo", "Start Menu"};
 
 struct LinkFacts {
   std::string path, folder, arguments;
@@ -226,6 +243,50 @@ void ToFolderPage(const Installer& wizard) {
 
 bool Finished(const Installer& wizard) { return wizard.Button("Zakończ") != nullptr; }
 
+// The program ends within ms, with exit code code.
+void ExpectExit(Installer& program, DWORD code = 0, DWORD ms = 10000) {
+  ASSERT_TRUE(program.WaitExit(ms)) << "the program still runs";
+  EXPECT_EQ(program.ExitCode(), code);
+}
+
+// One registry value set for a scope; what was there before (or nothing) comes back after.
+class ScopedValue {
+ public:
+  ScopedValue(HKEY root, std::string path, std::string name, DWORD type, const std::string& bytes)
+      : root_(root), path_(std::move(path)), name_(std::move(name)) {
+    DWORD size = 0;
+    had_ = RegGetValueA(root_, path_.c_str(), name_.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type_,
+                        nullptr, &size) == ERROR_SUCCESS;
+    if (had_) {
+      old_.resize(size);
+      RegGetValueA(root_, path_.c_str(), name_.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type_,
+                   old_.data(), &size);
+      old_.resize(size);
+    }
+    Set(type, bytes);
+  }
+  ~ScopedValue() {
+    if (had_)
+      Set(type_, old_);
+    else
+      RegDeleteKeyValueA(root_, path_.c_str(), name_.c_str());
+  }
+  ScopedValue(const ScopedValue&) = delete;
+  ScopedValue& operator=(const ScopedValue&) = delete;
+
+ private:
+  void Set(DWORD type, const std::string& bytes) {
+    if (RegSetKeyValueA(root_, path_.c_str(), name_.c_str(), type, bytes.data(),
+                        static_cast<DWORD>(bytes.size())) != ERROR_SUCCESS)
+      throw std::runtime_error("cannot set " + path_ + "\\" + name_);
+  }
+  HKEY root_;
+  std::string path_, name_;
+  bool had_ = false;
+  DWORD type_ = REG_NONE;
+  std::string old_;
+};
+
 // Where the folder page's labels lie in their group box.
 constexpr RECT kStatusArea{12, 52, 12 + 337, 52 + 13};
 
@@ -261,7 +322,7 @@ TEST(Wizard, WalksItsPagesAndEndsByTheCloseBox) {
   Screenshot(wizard, "wizard-2-folder.png");
 
   wizard.CloseBox();
-  EXPECT_TRUE(wizard.WaitExit(10000));
+  ExpectExit(wizard);
 }
 
 // Installs through the folder page into text; returns when the finish page shows.
@@ -291,7 +352,7 @@ void ExpectFinishPage(const Installer& wizard) {
 TEST(Wizard, InstallsThePayloadAndMakesTheShortcuts) {
   TempFolder scratch;
   const std::string target = scratch / "Vorlekv2.5";
-  for (const char* folder : {"Desktop", "SendTo", "Start Menu"})
+  for (const char* folder : kShortcutFolders)
     DeleteFileA((ShellFolder(folder) + "\\Vorlek.lnk").c_str());
   {
     Installer wizard(InstallerCopy(), scratch.Path());
@@ -299,7 +360,7 @@ TEST(Wizard, InstallsThePayloadAndMakesTheShortcuts) {
     ExpectFinishPage(wizard);
     Screenshot(wizard, "wizard-3-finish.png");
     wizard.Press(wizard.Button("Zakończ"));
-    EXPECT_TRUE(wizard.WaitExit(10000));
+    ExpectExit(wizard);
   }
   const std::string list = ReadAll(target + "\\uninstall.dat");
   EXPECT_EQ(LineCount(list), 7 + Payload().size());
@@ -307,7 +368,7 @@ TEST(Wizard, InstallsThePayloadAndMakesTheShortcuts) {
   ExpectMembersIn(target);
   EXPECT_EQ(GetFileAttributesA((scratch / "vorlek.tmp").c_str()), INVALID_FILE_ATTRIBUTES);
 
-  for (const char* folder : {"Desktop", "SendTo", "Start Menu"}) {
+  for (const char* folder : kShortcutFolders) {
     SCOPED_TRACE(folder);
     LinkFacts link = ReadLink(ShellFolder(folder) + "\\Vorlek.lnk");
     EXPECT_EQ(link.path, target + "\\Vorlek.exe");
@@ -324,10 +385,32 @@ TEST(Wizard, InstallsThePayloadAndMakesTheShortcuts) {
   std::string command = "\"" + link.path + "\"";
   ASSERT_TRUE(CreateProcessA(link.path.c_str(), command.data(), nullptr, nullptr, FALSE, 0,
                              nullptr, link.folder.c_str(), &si, &pi));
-  WaitForSingleObject(pi.hProcess, 10000);
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+  DWORD code = STILL_ACTIVE;
+  GetExitCodeProcess(pi.hProcess, &code);
+  EXPECT_EQ(code, 0u);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   EXPECT_EQ(StartLog().substr(before), command + "\t" + target + "\r\n");
+}
+
+// With Wine's heap checks on, a block used after it was freed, or freed twice, faults where a
+// plain run might pass; the crash dialog, which would wait for a person, is off.
+TEST(Wizard, EndsCleanlyWithHeapChecksOn) {
+  ScopedValue noCrashDialog(HKEY_CURRENT_USER, "Software\\Wine\\WineDbg", "ShowCrashDialog",
+                            REG_DWORD, std::string(4, '\0'));
+  const std::vector<std::pair<const char*, std::function<void(Installer&)>>> endings = {
+      {"Zakończ", [](Installer& w) { w.Press(w.Button("Zakończ")); }},
+      {"close box", [](Installer& w) { w.CloseBox(); }},
+  };
+  for (const auto& [name, end] : endings) {
+    SCOPED_TRACE(name);
+    TempFolder scratch;
+    Installer wizard(InstallerCopy(), scratch.Path(), {.environment = {"WINEDEBUG=warn+heap"}});
+    InstallInto(wizard, scratch / "Vorlekv2.5");
+    end(wizard);
+    ExpectExit(wizard, 0, 60000);
+  }
 }
 
 TEST(Wizard, TakesTheFolderWithOrWithoutAFinalBackslash) {
@@ -338,7 +421,7 @@ TEST(Wizard, TakesTheFolderWithOrWithoutAFinalBackslash) {
     Installer wizard(InstallerCopy(), scratch.Path());
     InstallInto(wizard, target + ending, /*byEnter=*/*ending != 0);
     wizard.CloseBox();
-    EXPECT_TRUE(wizard.WaitExit(10000));
+    ExpectExit(wizard);
     EXPECT_EQ(ReadAll(target + "\\uninstall.dat"), ExpectedList(target + "\\", Payload()));
   }
 }
@@ -348,16 +431,23 @@ TEST(Wizard, AnEmptyFolderTextInstallsIntoTheCurrentFolder) {
   Installer wizard(InstallerCopy(), scratch.Path());
   InstallInto(wizard, "");
   wizard.Press(wizard.Button("Zakończ"));
-  EXPECT_TRUE(wizard.WaitExit(10000));
+  ExpectExit(wizard);
   EXPECT_EQ(ReadAll(scratch / "uninstall.dat"), ExpectedList(".\\", Payload()));
   ExpectMembersIn(scratch.Path());
 }
 
 // Stops at an error box titled "Instalator" with text, which it closes; the wizard stays.
-void ExpectStopWith(Installer& wizard, const std::string& text, const std::string& status) {
+// A screenshot of both is saved under the name given.
+void ExpectStopWith(Installer& wizard, const std::string& text, const std::string& status,
+                    const std::string& screenshot = "") {
   HWND box = wizard.WaitBox("Instalator", kInstallTimeout);
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(Installer::BoxText(box), text);
+  if (!screenshot.empty()) {
+    Sleep(300);  // let it paint
+    CreateDirectoryA(kScreenshots, nullptr);
+    wizardtest::ScreenshotOf({wizard.Wizard(), box}, std::string(kScreenshots) + "\\" + screenshot);
+  }
   PostMessageA(box, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(WaitFor(10000, [&] { return !IsWindow(box); }));
   EXPECT_TRUE(wizard.Running());
@@ -369,7 +459,7 @@ void ExpectStopWith(Installer& wizard, const std::string& text, const std::strin
   EXPECT_FALSE(IsWindowEnabled(wizard.Button("&Anuluj")));
   EXPECT_TRUE(WaitFor(5000, [&] { return wizard.LabelShows(page, kStatusArea, status); }));
   wizard.CloseBox();
-  EXPECT_TRUE(wizard.WaitExit(10000));
+  ExpectExit(wizard);
 }
 
 TEST(Wizard, StopsWhenTheTargetsParentIsMissing) {
@@ -412,6 +502,92 @@ TEST(Wizard, StopsWhenTheCurrentFolderIsReadOnly) {
   ExpectHeadOnly(target);
 }
 
+// Installs into target, where the members failing (in directory order) cannot unpack: the
+// installation stops naming how many and the first of them, the others are unpacked, no
+// shortcut is made, and once the program has ended the list names every member.
+void ExpectStopAtMembersThatDoNotUnpack(const TempFolder& scratch, const std::string& target,
+                                        const std::vector<Member>& failing,
+                                        const std::string& screenshot) {
+  ASSERT_FALSE(failing.empty());
+  for (const char* folder : kShortcutFolders)
+    DeleteFileA((ShellFolder(folder) + "\\Vorlek.lnk").c_str());
+  {
+    Installer wizard(InstallerCopy(), scratch.Path());
+    ToFolderPage(wizard);
+    wizard.SetText(wizard.FolderEdit(), target);
+    wizard.Press(wizard.Button("&Dalej"));
+    ExpectStopWith(wizard,
+                   "Nie udało się rozpakować wszystkich plików programu (" +
+                       std::to_string(failing.size()) + " z " + std::to_string(Payload().size()) +
+                       "). Pierwszy z nich: " + target + "\\" + failing.front().path(),
+                   "Dekompresuje pliki...Prosze czekać!", screenshot);
+  }
+  EXPECT_EQ(ReadAll(target + "\\uninstall.dat"), ExpectedList(target + "\\", Payload()));
+  std::vector<Member> unpacked;
+  for (const Member& m : Payload())
+    if (std::none_of(failing.begin(), failing.end(),
+                     [&](const Member& f) { return f.name == m.name; }))
+      unpacked.push_back(m);
+  ExpectMembersIn(target, unpacked);
+  for (const char* folder : kShortcutFolders)
+    EXPECT_EQ(GetFileAttributesA((ShellFolder(folder) + "\\Vorlek.lnk").c_str()),
+              INVALID_FILE_ATTRIBUTES)
+        << folder;
+}
+
+TEST(Wizard, StopsWhenMembersPathsGrowTooLong) {
+  TempFolder scratch;
+  // A folder text of 233 characters, deep in folders that exist: the longest members'
+  // paths pass 259.
+  const std::string level = "Katalog o bardzo dlugiej nazwie";
+  std::string target = scratch.Path();
+  while (target.size() + 1 + 2 * level.size() < 233) {
+    target += "\\" + level;
+    ASSERT_TRUE(CreateDirectoryA(target.c_str(), nullptr)) << target;
+  }
+  target += "\\" + std::string(233 - target.size() - 1, 'V');
+  std::vector<Member> failing;
+  for (const Member& m : Payload())
+    if (target.size() + 1 + m.path().size() > 259) failing.push_back(m);
+  ExpectStopAtMembersThatDoNotUnpack(scratch, target, failing, "stop-paths-too-long.png");
+}
+
+TEST(Wizard, StopsWhenAnOldMemberFileIsReadOnly) {
+  TempFolder scratch;
+  const std::string target = scratch / "Vorlekv2.5";
+  const Member& old = Payload()[1];
+  ASSERT_FALSE(old.folder());
+  ASSERT_TRUE(CreateDirectoryA(target.c_str(), nullptr));
+  const std::string file = target + "\\" + old.path();
+  std::ofstream(file, std::ios::binary) << "wersja 2.4";
+  ASSERT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY));
+  HANDLE probe = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    CloseHandle(probe);
+    GTEST_SKIP() << "read-only files take writes (a run with rights that override permissions)";
+  }
+  ExpectStopAtMembersThatDoNotUnpack(scratch, target, {old}, "stop-read-only-member.png");
+  EXPECT_EQ(ReadAll(file), "wersja 2.4");
+}
+
+// A registered name that is no text stops the making of the wizard: the reason shows in
+// the error box, no window opens, and the program ends with exit code 1.
+TEST(Wizard, ARegisteredOwnerThatIsNoTextEndsTheProgramWithItsReason) {
+  ScopedValue owner(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion",
+                    "RegisteredOwner", REG_BINARY, "\x01\x02");
+  TempFolder scratch;
+  Installer program(InstallerCopy(), scratch.Path(), {.waitForWizard = false});
+  HWND box = program.WaitBox("Instalator", 30000);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(Installer::BoxText(box), "Invalid data type for 'RegisteredOwner'");
+  EXPECT_EQ(program.ShownWizard(), nullptr);
+  Sleep(300);  // let it paint
+  CreateDirectoryA(kScreenshots, nullptr);
+  wizardtest::ScreenshotOf({box}, std::string(kScreenshots) + "\\stop-at-start.png");
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  ExpectExit(program, 1);
+}
+
 TEST(Wizard, StopsWithAClearErrorWhenItCarriesNoArchive) {
   TempFolder scratch;
   const std::string target = scratch / "cel";
@@ -435,7 +611,7 @@ TEST(Wizard, EscOnTheFolderPageEndsTheProgram) {
   wizard.SetText(edit, scratch / "cel");
   ASSERT_TRUE(WaitFor(5000, [&] { return wizard.Focus() == edit; }));
   wizard.Key(edit, VK_ESCAPE);
-  EXPECT_TRUE(wizard.WaitExit(10000));
+  ExpectExit(wizard);
   EXPECT_EQ(GetFileAttributesA((scratch / "cel").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
@@ -462,7 +638,145 @@ TEST(Wizard, ThePickerShowsOverTheWizardAndEscChangesNothing) {
   ASSERT_TRUE(WaitFor(10000, [&] { return !IsWindowVisible(picker); }));
   EXPECT_EQ(wizardtest::TextOf(wizard.FolderEdit()), "C:\\Vorlekv2.5");
   wizard.CloseBox();
-  EXPECT_TRUE(wizard.WaitExit(10000));
+  ExpectExit(wizard);
+}
+
+// The extensions an installation binds, in its order, as their keys name them.
+const char* const kBoundExtensions[] = {"php", "php3", "php4", "phtml", "cgi", "pl",
+                                        "js",  "css",  "sql",  "thtm",  "zqt"};
+
+// Removes the extension's key and its backup key from the prefix's registry, which every
+// case of this program shares.
+void ForgetBinding(const std::string& extension) {
+  for (const std::string& key : {"." + extension, "Qzn." + extension}) {
+    LONG r = RegDeleteTreeA(HKEY_CLASSES_ROOT, key.c_str());
+    ASSERT_TRUE(r == ERROR_SUCCESS || r == ERROR_FILE_NOT_FOUND) << key << ": " << r;
+  }
+}
+
+std::string DefaultText(const std::string& key) {
+  std::optional<RegData> v = AnsiValue(HKEY_CLASSES_ROOT, key, "");
+  return v && v->type == REG_SZ ? v->bytes : "(" + std::to_string(v ? v->type : ~0u) + ")";
+}
+
+// Opens document through the shell with verb, as a double click or the context menu does,
+// and gives the command line that the started program recorded.
+std::string OpenThroughTheShell(const char* verb, const std::string& document) {
+  const size_t before = StartLog().size();
+  SHELLEXECUTEINFOA info{};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+  info.lpVerb = verb;
+  info.lpFile = document.c_str();
+  info.nShow = SW_SHOWNORMAL;
+  if (!ShellExecuteExA(&info) || !info.hProcess) {
+    ADD_FAILURE() << verb << " " << document << ": nothing started";
+    return "";
+  }
+  EXPECT_EQ(WaitForSingleObject(info.hProcess, 30000), WAIT_OBJECT_0);
+  DWORD code = STILL_ACTIVE;
+  GetExitCodeProcess(info.hProcess, &code);
+  EXPECT_EQ(code, 0u) << verb;
+  CloseHandle(info.hProcess);
+  const std::string started = StartLog().substr(before);
+  return started.substr(0, started.find('\t'));
+}
+
+std::vector<std::string> ShortcutsLeft() {
+  std::vector<std::string> left;
+  for (const char* folder : {"Desktop", "SendTo", "Start Menu"}) {
+    const std::string link = ShellFolder(folder) + "\\Vorlek.lnk";
+    if (GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES) left.push_back(link);
+  }
+  return left;
+}
+
+void DeleteShortcuts() {
+  for (const char* folder : {"Desktop", "SendTo", "Start Menu"})
+    DeleteFileA((ShellFolder(folder) + "\\Vorlek.lnk").c_str());
+}
+
+TEST(Wizard, BindsTheExtensionsAndTheShellOpensTheirDocumentsInTheProduct) {
+  const std::map<std::string, RegistryTree> earlier = {
+      {"php",
+       {{KeyEntry(L""), {}},
+        {ValueEntry(L"", L""), AnsiText("phpfile")},
+        {ValueEntry(L"", L"Content Type"), AnsiText("application/x-php")},
+        {ValueEntry(L"", L"Opis"), WideText(REG_SZ, L"Σελίδα PHP 頁")},
+        {KeyEntry(L"OpenWithProgids"), {}},
+        {ValueEntry(L"OpenWithProgids", L"phpfile"), {REG_NONE, ""}}}},
+      {"js",
+       {{KeyEntry(L""), {}},
+        {ValueEntry(L"", L""), AnsiText("JSFile")},
+        {ValueEntry(L"", L"PerceivedType"), AnsiText("text")}}},
+      {"css",
+       {{KeyEntry(L""), {}},
+        {ValueEntry(L"", L""), AnsiText("CSSfile")},
+        {ValueEntry(L"", L"Content Type"), AnsiText("text/css")}}},
+  };
+  for (const auto& [extension, tree] : earlier) {
+    ForgetBinding(extension);
+    WriteTree(HKEY_CLASSES_ROOT, L"." + std::wstring(extension.begin(), extension.end()), tree);
+  }
+  TempFolder scratch;
+  // A blank and a Polish letter: the commands quote the program's path.
+  const std::string target = scratch / "Mój Vorlek";
+  {
+    Installer wizard(InstallerCopy(), scratch.Path());
+    InstallInto(wizard, target);
+    wizard.Press(wizard.Button("Zakończ"));
+    ExpectExit(wizard);
+  }
+
+  for (const char* extension : kBoundExtensions)
+    EXPECT_EQ(DefaultText(std::string(".") + extension), std::string("VorlekFile", 11))
+        << extension;
+  for (const auto& [extension, tree] : earlier)
+    EXPECT_EQ(ReadTree(HKEY_CLASSES_ROOT, "Qzn." + extension), tree) << extension;
+  const std::string program = target + "\\Vorlek.exe";
+  const std::string command = "\"" + program + "\" \"%1\"";
+  EXPECT_EQ(DefaultText("VorlekFile\\DefaultIcon"), program + ",0" + '\0');
+  EXPECT_EQ(DefaultText("VorlekFile\\shell\\open\\command"), command + '\0');
+  EXPECT_EQ(DefaultText("VorlekFile\\shell\\Edytuj"), std::string("Otwórz w Vorlek...") + '\0');
+  EXPECT_EQ(DefaultText("VorlekFile\\shell\\Edytuj\\command"), command + '\0');
+
+  for (const auto& [verb, name] : {std::pair{"open", "strona główna.php"}, {"Edytuj", "styl.css"}}) {
+    SCOPED_TRACE(verb);
+    const std::string document = scratch / name;
+    std::ofstream(document) << "<?php ?>";
+    EXPECT_EQ(OpenThroughTheShell(verb, document), "\"" + program + "\" \"" + document + "\"");
+  }
+}
+
+TEST(Wizard, StopsAtAnExtensionWhoseBindingIsNoText) {
+  for (const char* extension : kBoundExtensions) ForgetBinding(extension);
+  const RegistryTree css = {{KeyEntry(L""), {}},
+                            {ValueEntry(L"", L""), {REG_DWORD, std::string("\x01\0\0\0", 4)}}};
+  WriteTree(HKEY_CLASSES_ROOT, L".css", css);
+  // Every later installation would stop there too.
+  struct Unbind {
+    ~Unbind() { ForgetBinding("css"); }
+  } unbind;
+  DeleteShortcuts();
+  TempFolder scratch;
+  Installer wizard(InstallerCopy(), scratch.Path());
+  ToFolderPage(wizard);
+  wizard.SetText(wizard.FolderEdit(), scratch / "Vorlekv2.5");
+  wizard.Press(wizard.Button("&Dalej"));
+  ExpectStopWith(wizard, "Błąd! Wystąpił błąd wzwiązany z rejestrem!", "Tworzenie skrótów...",
+                 "registry-error.png");
+
+  for (const char* extension : {"php", "php3", "php4", "phtml", "cgi", "pl", "js"})
+    EXPECT_EQ(DefaultText(std::string(".") + extension), std::string("VorlekFile", 11))
+        << extension;
+  EXPECT_EQ(ReadTree(HKEY_CLASSES_ROOT, ".css"), css);
+  for (const char* extension : {"css", "sql", "thtm", "zqt"})
+    EXPECT_EQ(ReadTree(HKEY_CLASSES_ROOT, std::string("Qzn.") + extension), RegistryTree{})
+        << extension;
+  for (const char* extension : {"sql", "thtm", "zqt"})
+    EXPECT_EQ(ReadTree(HKEY_CLASSES_ROOT, std::string(".") + extension), RegistryTree{})
+        << extension;
+  EXPECT_EQ(ShortcutsLeft(), std::vector<std::string>{});
 }
 
 }  // namespace
