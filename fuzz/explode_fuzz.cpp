@@ -5,8 +5,6 @@
 // uncompressed size and the CRC, little-endian. The member, in an archive of its own, is
 // extracted by ExtractMember: nothing may crash or touch memory out of bounds, and a failed
 // member leaves no file.
-#include <unistd.h>  // mkdtemp
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +12,7 @@
 #include <string>
 
 #include "archive/unzip.h"
+#include "fuzz/WorkFolder.h"
 #include "tests/support/ZipWriter.h"
 
 namespace fs = std::filesystem;
@@ -28,14 +27,9 @@ uint32_t Get32(const uint8_t* p) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // In TMPDIR when set: a memory file system there makes runs several times faster.
-  static const fs::path work = [] {
-    std::string name = (fs::temp_directory_path() / "vorlek-explode-fuzz-XXXXXX").string();
-    if (!mkdtemp(name.data())) std::abort();
-    return fs::path(name);
-  }();
-  static const std::string zip = (work / "m.zip").string();
-  static const std::string out = (work / "out.bin").string();
+  static const WorkFolder work("vorlek-explode-fuzz");
+  static const std::string zip = (work.Path() / "m.zip").string();
+  static const std::string out = (work.Path() / "out.bin").string();
   if (size < 9) return 0;
   const uint8_t options = data[0];
   testsupport::ZipMember m = testsupport::ZipMember::Raw(
