@@ -217,8 +217,7 @@ TEST_P(ExplodeVariant, EncodedMembersComeBackByteForByte) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Outcome o =
-        Extract(scratch_, Imploded(testsupport::Implode(c.data, Flags()), c.data, Flags()));
+    const Outcome o = Extract(scratch_, testsupport::ImplodedMember("m.bin", c.data, Flags()));
     EXPECT_EQ(o.result, ExtractOk);
     EXPECT_TRUE(o.output == c.data) << o.output.size() << " bytes";
   }

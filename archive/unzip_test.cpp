@@ -15,6 +15,7 @@
 #include "rtl/SysUtils.h"
 #include "rtl/os.h"
 #include "tests/support/BitWriter.h"
+#include "tests/support/ImplodeEncoder.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ZipWriter.h"
 
@@ -501,6 +502,7 @@ TEST(ExtractMember, AnExceptionAnywhereLeavesNoOutputFile) {
   const ZipMember members[] = {
       ZipMember::Stored("stored", data),  // written in several blocks
       ZipMember::Raw("deflated", 8, testsupport::FixedCodeLiterals(data, 20000), data),
+      testsupport::ImplodedMember("imploded", data, testsupport::ImplodeFlagLiteralTree),
   };
   for (const ZipMember& member : members) {
     ZipLayout layout;

@@ -279,9 +279,8 @@ TEST(ExtractMemberWin32, AnAbortMidwayEndsAnImplodedMember) {
   const std::string plain = testsupport::PseudoRandomBytes(200000);
   for (uint16_t flags : {testsupport::ImplodeFlagLiteralTree | testsupport::ImplodeFlag8K, 0}) {
     SCOPED_TRACE(flags);
-    ZipMember m = ZipMember::Raw("m.bin", 6, testsupport::Implode(plain, flags), plain);
-    m.Flags = flags;
-    scratch.WriteFile("t.zip", ZipWriter().Add(m).Build());
+    scratch.WriteFile("t.zip",
+                      ZipWriter().Add(testsupport::ImplodedMember("m.bin", plain, flags)).Build());
     TestWindow window;
     g_log.abortAt = 32;
     EXPECT_EQ(ExtractMember("t.zip", "out.bin", 0, 0, window.Id(), 7), ExtractUserAbort);

@@ -245,4 +245,10 @@ std::string Implode(std::string_view data, uint16_t flags, bool zerosBeforeStart
   return w.Finish();
 }
 
+ZipMember ImplodedMember(std::string name, std::string_view plain, uint16_t flags) {
+  ZipMember m = ZipMember::Raw(std::move(name), 6, Implode(plain, flags), plain);
+  m.Flags = flags;
+  return m;
+}
+
 }  // namespace testsupport

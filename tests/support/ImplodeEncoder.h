@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/BitWriter.h"
+#include "tests/support/ZipWriter.h"
 
 namespace testsupport {
 
@@ -72,5 +73,8 @@ class ImplodeWriter {
 // other than 0 draws the trees at random instead of fitting them to the data.
 std::string Implode(std::string_view data, uint16_t flags, bool zerosBeforeStart = true,
                     uint32_t treeSeed = 0);
+
+// An archive member of method 6 with those flags whose data is plain imploded.
+ZipMember ImplodedMember(std::string name, std::string_view plain, uint16_t flags);
 
 }  // namespace testsupport
