@@ -10,6 +10,10 @@ namespace archive {
 // of up to OutputWindowSize.
 int CopyStoredMember();
 
+// Method 6, imploded: the trees' lists, then the symbols; MemberFlags bit 1 chooses the 8K
+// dictionary, bit 2 a literal tree. Leaves the bits and bytes it read ahead in the bit reader.
+int ExplodeMember();
+
 // Method 8, deflated (RFC 1951). Leaves the bits and bytes it read beyond the final block
 // in the bit reader, where a data descriptor is read from.
 int InflateMember();

@@ -1,16 +1,12 @@
 // The deflate decoder (method 8, RFC 1951) over the shared extraction state.
 //
-// Symbols are decoded in two ways that give the same result. The plain way reads every
-// bit through NeedBits/DropBits, so input refills (which pump messages and may raise the
-// abort or exhaustion flags) happen exactly where the bits are asked for. While at least
-// kFastInputMargin unread bytes stand in InputBuffer, no refill can happen before the next
-// symbol is complete, so the fast way decodes from a 64-bit copy of the bit buffer that it
-// tops up straight from InputBuffer, and hands back the whole bytes it read ahead when it
-// stops, leaving the bit reader where the plain way would have it.
+// Symbols are decoded in two ways that give the same result: the plain way reads every
+// bit through NeedBits/DropBits; the fast way (BufferedBits.h) decodes from a 64-bit copy of
+// the bit buffer while the input buffer holds a whole symbol.
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
+#include "archive/BufferedBits.h"
 #include "archive/DecodeTable.h"
 #include "archive/decoders.h"
 #include "archive/unzip_state.h"
@@ -42,14 +38,13 @@ constexpr unsigned kWindowMask = kWindowSize - 1;
 constexpr int kLiteralLengthCodes = 288;
 constexpr int kDistanceCodes = 32;
 
-// A symbol takes at most 15 + 5 + 15 + 13 bits; two 8-byte loads cover it with room to spare.
-constexpr int kFastInputMargin = 16;
+// A symbol takes at most 15 + 5 + 15 + 13 bits; two 8-byte loads cover it, well within
+// BufferedInputMargin.
+
 // Returned by the fast way when it stopped at a symbol boundary and decoding goes on.
 constexpr int kKeepDecoding = -100;
 
 int FlagResult() { return State.AbortRequested ? ExtractUserAbort : ExtractReadError; }
-
-bool FastInputRoom() { return State.InputLast + 1 - State.InputPos >= kFastInputMargin; }
 
 // Flushes the window once WindowPos has reached its end.
 bool WrapWindow() {
@@ -160,68 +155,9 @@ unsigned TakeBits(uint8_t n) {
   return v;
 }
 
-// The local bit reader of the fast way.
-class FastBits {
- public:
-  FastBits()
-      : base_(State.InputBuffer),
-        start_(base_ + State.InputPos),
-        at_(start_),
-        end_(base_ + State.InputLast + 1),
-        bits_(State.BitBuffer),
-        count_(State.BitCount) {}
-
-  bool Room() const { return end_ - at_ >= kFastInputMargin; }  // as FastInputRoom()
-
-  // At least 56 valid bits afterwards; the bits above count_ are the next input bits too.
-  void Refill() {
-    bits_ |= Load64(at_) << count_;
-    at_ += (63 - count_) >> 3;
-    count_ |= 56;
-  }
-  uint64_t Peek(unsigned n) const { return bits_ & BitMasks[n]; }  // n at most 16
-  uint64_t Masked(uint64_t mask) const { return bits_ & mask; }
-  uint64_t Shifted(unsigned n) const { return bits_ >> n; }
-  void Drop(unsigned n) {
-    bits_ >>= n;
-    count_ -= n;
-  }
-  unsigned Count() const { return count_; }
-
-  // Puts back the whole bytes read ahead of what the shared reader holds.
-  void Store() {
-    const size_t back = std::min<size_t>(count_ >> 3, static_cast<size_t>(at_ - start_));
-    at_ -= back;
-    count_ -= static_cast<unsigned>(back * 8);
-    State.InputPos = static_cast<int16_t>(at_ - base_);
-    State.BitBuffer = static_cast<uint32_t>(bits_ & ((uint64_t{1} << count_) - 1));
-    State.BitCount = static_cast<uint8_t>(count_);
-  }
-
- private:
-  static uint64_t Load64(const uint8_t* p) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    if constexpr (std::endian::native == std::endian::big) v = ByteSwap(v);
-    return v;
-  }
-  static uint64_t ByteSwap(uint64_t v) {
-    uint64_t r = 0;
-    for (int i = 0; i < 8; ++i, v >>= 8) r = (r << 8) | (v & 0xFF);
-    return r;
-  }
-
-  const uint8_t* base_;
-  const uint8_t* start_;
-  const uint8_t* at_;
-  const uint8_t* end_;
-  uint64_t bits_;
-  unsigned count_;
-};
-
 // Follows links from a first-level entry; null for an invalid code. The entry's own Bits
 // are left in the buffer, so that the caller drops them together with its extra bits.
-inline const TDecodeEntry* FastLookup(FastBits& in, const TDecodeEntry* table, uint64_t mask) {
+inline const TDecodeEntry* FastLookup(BufferedBits& in, const TDecodeEntry* table, uint64_t mask) {
   const TDecodeEntry* e = table + in.Masked(mask);
   while (e->Extra > EntryLiteral) {
     if (e->Extra == EntryInvalid) return nullptr;
@@ -232,7 +168,7 @@ inline const TDecodeEntry* FastLookup(FastBits& in, const TDecodeEntry* table, u
 }
 
 // A code's base plus its extra bits, both dropped.
-inline unsigned TakeValue(FastBits& in, const TDecodeEntry* e) {
+inline unsigned TakeValue(BufferedBits& in, const TDecodeEntry* e) {
   const unsigned v = e->Value + static_cast<unsigned>(in.Shifted(e->Bits) & BitMasks[e->Extra]);
   in.Drop(e->Bits + e->Extra);
   return v;
@@ -247,7 +183,7 @@ constexpr unsigned kDistanceBitsAtMost = 15 + 13;
 // code, or kKeepDecoding at a symbol boundary (input running low, or a window flushed).
 int DecodeFast(const TDecodeEntry* literals, const TDecodeEntry* distances, unsigned literalBits,
                unsigned distanceBits) {
-  FastBits in;
+  BufferedBits in;
   const uint64_t literalMask = BitMasks[literalBits], distanceMask = BitMasks[distanceBits];
   uint8_t* const window = State.OutputWindow;
   unsigned pos = State.WindowPos;
@@ -324,7 +260,7 @@ int DecodeHuffmanData(const TDecodeEntry* LiteralTable, const TDecodeEntry* Dist
                       int LiteralBits, int DistanceBits) {
   for (;;) {
     if (State.AbortRequested || State.InputExhausted) return FlagResult();
-    if (LiteralTable && FastInputRoom()) {
+    if (LiteralTable && BufferedInputRoom()) {
       const int r = DecodeFast(LiteralTable, DistanceTable, static_cast<unsigned>(LiteralBits),
                                static_cast<unsigned>(DistanceBits));
       if (r != kKeepDecoding) return r;

@@ -15,6 +15,7 @@
 #include "rtl/SysUtils.h"
 #include "rtl/os.h"
 #include "tests/support/BitWriter.h"
+#include "tests/support/ImplodeEncoder.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ZipWriter.h"
 
@@ -183,6 +184,7 @@ TEST(ExtractMember, RefusedMembersLeaveAnExistingFileUntouched) {
 TEST(ExtractMember, SupportedMethodsFollowTheMethodTable) {
   const uint32_t mask = SupportedMethodMask();
   EXPECT_TRUE(mask & 1u);  // stored
+  EXPECT_TRUE(mask & (1u << 6));  // imploded
   for (int m : {7, 9, 10, 12, 14, 31}) EXPECT_FALSE(mask & (1u << m)) << m;
   EXPECT_EQ(mask & ~0x17Fu, 0u);  // only the methods the reader knows can be listed
 }
@@ -500,6 +502,7 @@ TEST(ExtractMember, AnExceptionAnywhereLeavesNoOutputFile) {
   const ZipMember members[] = {
       ZipMember::Stored("stored", data),  // written in several blocks
       ZipMember::Raw("deflated", 8, testsupport::FixedCodeLiterals(data, 20000), data),
+      testsupport::ImplodedMember("imploded", data, testsupport::ImplodeFlagLiteralTree),
   };
   for (const ZipMember& member : members) {
     ZipLayout layout;

@@ -12,6 +12,7 @@
 #include "rtl/Faults.h"
 #include "rtl/SysUtils.h"
 #include "tests/support/BitWriter.h"
+#include "tests/support/ImplodeEncoder.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ZipWriter.h"
 
@@ -269,4 +270,21 @@ TEST(ExtractMemberWin32, AnInterruptedMemberWhoseFileCannotBeErasedRaisesItsOwnE
   EXPECT_TRUE(scratch.Exists("held.bin"));
   EXPECT_EQ(State.OutputWindow, nullptr);
   EXPECT_FALSE(State.ArchiveFile.IsOpen());
+}
+
+// The implode decoder polls the abort between symbols: an abort answered to a progress
+// notice mid-way ends the member with 5, and no file is left.
+TEST(ExtractMemberWin32, AnAbortMidwayEndsAnImplodedMember) {
+  ScratchFolder scratch;
+  const std::string plain = testsupport::PseudoRandomBytes(200000);
+  for (uint16_t flags : {testsupport::ImplodeFlagLiteralTree | testsupport::ImplodeFlag8K, 0}) {
+    SCOPED_TRACE(flags);
+    scratch.WriteFile("t.zip",
+                      ZipWriter().Add(testsupport::ImplodedMember("m.bin", plain, flags)).Build());
+    TestWindow window;
+    g_log.abortAt = 32;
+    EXPECT_EQ(ExtractMember("t.zip", "out.bin", 0, 0, window.Id(), 7), ExtractUserAbort);
+    EXPECT_FALSE(scratch.Exists("out.bin"));
+    EXPECT_EQ(g_log.percentages.back(), 32);  // nothing after the answer, no closing notice
+  }
 }
