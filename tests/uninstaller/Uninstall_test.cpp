@@ -308,8 +308,7 @@ TEST(Uninstaller, UndoesAnInstallationAndGivesTheBindingsBack) {
   EXPECT_EQ(Payload().size(), 142u);
   EXPECT_EQ(LineCount(list), 149u);
   EXPECT_EQ(list, wizardtest::ExpectedList(target + "\\", Payload()));
-  // The installer writes no settings yet: they are made here as an installation would.
-  MakeSettings();
+  ASSERT_TRUE(KeyExists(HKEY_CURRENT_USER, kSettingsKey));  // the installation's settings
   ASSERT_EQ(DefaultText(".sql"), std::string("VorlekFile", 11));
 
   {
@@ -351,7 +350,7 @@ TEST(Uninstaller, StopsAtARegistryFailureWhileGivingBack) {
   TempFolder scratch;
   const std::string target = scratch / "Vorlekv2.5";
   Install(scratch, target);
-  MakeSettings();
+  ASSERT_TRUE(KeyExists(HKEY_CURRENT_USER, kSettingsKey));
   // The binding of CSS, second in the removal's order, is no text any more.
   ASSERT_EQ(RegSetKeyValueA(HKEY_CLASSES_ROOT, ".css", "", REG_DWORD, "\x01\0\0\0", 4),
             ERROR_SUCCESS);
