@@ -10,6 +10,10 @@ namespace archive {
 // of up to OutputWindowSize.
 int CopyStoredMember();
 
+// Method 1, shrunk (LZW of 9 to 13 bits with partial clearing). Refuses a member whose sizes
+// follow in a data descriptor (its end is known only from the compressed size).
+int ExpandShrunkMember();
+
 // Method 8, deflated (RFC 1951). Leaves the bits and bytes it read beyond the final block
 // in the bit reader, where a data descriptor is read from.
 int InflateMember();
