@@ -7,8 +7,11 @@
 //   16639..24574  suffix bytes, one per code 257..8192
 //   24576..32767  the string stack, slots 1..8192 (slot j at byte 24575 + j), filled downward
 // A free code's prefix entry is minus the next free code, so the free codes form a list in
-// increasing order whose head is always the smallest free code (8193: the table is full).
-// The entries sit at odd addresses, so they are read and written with memcpy.
+// increasing order whose head is always the smallest free code. Codes are defined up to
+// 8191, the highest that 13 bits can send, as the writers of the format do: a code 8192
+// would keep its prefix from being cleared where they clear it, and every code after would
+// be defined one place off. The free head is 8192 when the table is full, and the entry of
+// code 8192 is never used. The entries sit at odd addresses: read and written with memcpy.
 #include <cstring>
 
 #include "archive/decoders.h"
@@ -19,8 +22,8 @@ namespace {
 
 constexpr int ControlCode = 256;
 constexpr int FirstTableCode = 257;
-constexpr int LastTableCode = 8192;
-constexpr int TableFull = LastTableCode + 1;
+constexpr int LastTableCode = 8191;
+constexpr int TableFull = LastTableCode + 1;  // the free head once every code is in use
 constexpr int FirstWidth = 9;
 constexpr int LastWidth = 13;
 constexpr int SubCodeWiden = 1;
@@ -32,9 +35,6 @@ constexpr int SuffixTableAt = 16639;
 constexpr int StackAt = 24575;  // slot j at StackAt + j
 constexpr int StackEmpty = 8192;
 static_assert(StackAt + StackEmpty == OutputWindowSize - 1, "the layout fills the window");
-
-// Marks a code as nobody's prefix while the table is pruned.
-constexpr uint16_t LeafMark = 0x8000;
 
 // The decoder's state for one member.
 struct ShrinkState {
@@ -100,22 +100,20 @@ bool PutStackBytes() {
   return true;
 }
 
-// Partial clearing: every code in use that is no other code's prefix becomes free. Only
-// the codes below the free head are taken; those are in use. A prefix above them is left
-// alone: a damaged stream can leave a free code as one, and its entry is the free list's
-// link, which a cleared mark would turn into a code in use with a prefix of garbage.
+// Partial clearing: every code in use that is no other code's prefix becomes free, also one
+// above the free head (freed by an earlier clear and defined again since, or left in use
+// while lower codes were freed). The free codes are then chained anew in increasing order.
+// The flags take the string stack's slots, which are empty between codes. A code in use
+// may have a free code for its prefix (only a damaged stream does that); that code stays
+// free and on the list.
 void PruneShrinkCodes() {
-  const int top = Shrink.FreeHead - 1;
-  for (int c = FirstTableCode; c <= top; ++c)
-    SetPrefix(c, static_cast<int16_t>(static_cast<uint16_t>(Prefix(c)) | LeafMark));
-  for (int c = FirstTableCode; c <= top; ++c) {
-    const int p = static_cast<uint16_t>(Prefix(c)) & ~LeafMark;
-    if (p >= FirstTableCode && p <= top)
-      SetPrefix(p, static_cast<int16_t>(static_cast<uint16_t>(Prefix(p)) & ~LeafMark));
-  }
-  int next = Shrink.FreeHead;
-  for (int c = top; c >= FirstTableCode; --c) {
-    if (!(static_cast<uint16_t>(Prefix(c)) & LeafMark)) continue;
+  uint8_t* const isPrefix = Window() + StackAt + 1;  // one per code 257..8191
+  std::memset(isPrefix, 0, TableFull - FirstTableCode);
+  for (int c = FirstTableCode; c < TableFull; ++c)
+    if (const int p = Prefix(c); p >= FirstTableCode) isPrefix[p - FirstTableCode] = 1;
+  int next = TableFull;
+  for (int c = TableFull - 1; c >= FirstTableCode; --c) {
+    if (Prefix(c) >= 0 && isPrefix[c - FirstTableCode]) continue;
     SetPrefix(c, static_cast<int16_t>(-next));
     next = c;
   }

@@ -254,58 +254,76 @@ TEST_F(Unshrink, APartialClearLeavesFreeCodesOnTheFreeList) {
 }
 
 // A full table cleared: every code that is nobody's prefix is freed, and the freed codes
-// are defined again in increasing order until the table is full once more.
+// are defined again in increasing order until the table is full once more. The table ends
+// at 8191, the highest code 13 bits can send: nothing is defined from the code sent last
+// before it filled, so that code is freed like any other that nobody extends.
 TEST_F(Unshrink, APartialClearOfAFullTable) {
   Codes codes;
   std::string plain;
-  std::vector<std::string> strings(8193);  // what each code stands for
-  auto literal = [&](int b) {
-    codes.Code(static_cast<uint32_t>(b));
-    plain += static_cast<char>(b);
-  };
-  auto letter = [](int i) { return 'A' + i % 53; };
-  // The first literal, then 7936 more, which define every code from literal pairs; one of
-  // them is code 300 itself, so that 300 becomes a prefix and outlives the clear.
-  literal(letter(0));
-  for (int i = 1; i <= 7936; ++i) {
-    const size_t at = plain.size();
-    if (i == 100) {
-      codes.Code(300);
-      plain += strings[300];
-    } else {
-      literal(letter(i));
-    }
-    strings[256 + i] = plain.substr(at - (i == 101 ? 2 : 1), i == 101 ? 2 : 1) + plain[at];
-  }
-  EXPECT_EQ(strings[357].size(), 3u);  // 300 followed by a byte
-  // Full: a further literal defines nothing, every code keeps its string.
-  literal('!');
-  codes.Widen().Widen().Widen().Widen();
-  for (int code : {257, 300, 356, 357, 4000, 8191}) {
+  std::vector<std::string> strings(8192);  // what each code stands for
+  std::string previous;                    // the string of the code sent last
+  auto send = [&](int code, const std::string& string) {
     codes.Code(static_cast<uint32_t>(code));
-    plain += strings[code];
+    plain += string;
+    previous = string;
+  };
+  auto literal = [&](int b) { send(b, std::string(1, static_cast<char>(b))); };
+  auto letter = [](int i) { return 'A' + i % 53; };
+  // The first literal, then 7935 codes that define 257 to 8191, from literal pairs but for
+  // two: code 300 sent as the 100th, so that 357 extends it, and 1000 sent as the last.
+  literal(letter(0));
+  for (int i = 1; i <= 7935; ++i) {
+    const int code = i == 100 ? 300 : i == 7935 ? 1000 : letter(i);
+    const std::string string = code > 256 ? strings[code] : std::string(1, static_cast<char>(code));
+    strings[256 + i] = previous + string[0];
+    if (code == 1000) codes.Widen();
+    send(code, string);
   }
+  ASSERT_EQ(strings[357], strings[300] + static_cast<char>(letter(101)));
+  // Full: further codes define nothing, every code keeps its string.
+  literal('!');
+  codes.Widen().Widen().Widen();
+  for (int code : {257, 300, 356, 357, 1000, 4000, 8191}) send(code, strings[code]);
   literal('!');  // the previous code outlives the clear
   // The clear frees everything but 300; the literals that follow define 257 to 299, then
-  // 301 onward, and once 8192 is defined again nothing more.
+  // 301 onward (1000 among them), and once 8191 is defined again nothing more.
   codes.Prune();
   std::vector<int> order;
-  for (int c = 257; c <= 8192; ++c)
+  for (int c = 257; c <= 8191; ++c)
     if (c != 300) order.push_back(c);
-  char last = plain.back();
   for (size_t i = 0; i < order.size() + 5; ++i) {
-    const char b = static_cast<char>(letter(static_cast<int>(i) * 7));
-    literal(static_cast<uint8_t>(b));
-    if (i < order.size()) strings[order[i]] = std::string{last, b};
-    last = b;
+    const int b = letter(static_cast<int>(i) * 7);
+    if (i < order.size()) strings[order[i]] = previous + static_cast<char>(b);
+    literal(b);
   }
-  for (int code : {257, 299, 300, 301, 302, 8191}) {
-    codes.Code(static_cast<uint32_t>(code));
-    plain += strings[code];
-  }
+  for (int code : {257, 299, 300, 301, 302, 1000, 8191}) send(code, strings[code]);
   const Outcome o = Extract(Shrunk(codes.Bytes(), plain));
   EXPECT_EQ(o.result, ExtractOk);
   EXPECT_TRUE(o.output == plain);
+}
+
+// A second clear while codes freed by the first are still free: a code in use above the
+// free head that nobody extends any more is freed too, and defined again in its turn.
+TEST_F(Unshrink, APartialClearFreesCodesAboveTheFreeHead) {
+  Codes codes;
+  for (char c : std::string("abcdefg")) codes.Code(static_cast<uint8_t>(c));  // 257..262
+  codes.Code(262).Code('h');  // 263 := g f, 264 := fg h: 262 is a prefix
+  codes.Prune();              // frees 257..261, 263, 264
+  codes.Code('i');            // 257 := h i
+  codes.Prune();              // frees 257, and 262, which nobody extends now
+  for (char c : std::string("jklmnop")) codes.Code(static_cast<uint8_t>(c));  // 257..263
+  codes.Code(262).Code('z');                                                  // 262 := n o
+  const std::string plain =
+      "abcdefg"
+      "fg"
+      "h"
+      "i"
+      "jklmnop"
+      "no"
+      "z";
+  const Outcome o = Extract(Shrunk(codes.Bytes(), plain));
+  EXPECT_EQ(o.result, ExtractOk);
+  EXPECT_EQ(o.output, plain);
 }
 
 TEST_F(Unshrink, MembersThatFail) {

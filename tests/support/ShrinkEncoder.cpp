@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kControl = 256;
 constexpr int kFirstTableCode = 257;
-constexpr int kLastTableCode = 8192;  // can be defined, but not sent in 13 bits
+constexpr int kLastTableCode = 8191;  // the highest that 13 bits send
 constexpr int kTableFull = kLastTableCode + 1;
 constexpr int kWiden = 1;
 constexpr int kPrune = 2;
@@ -38,7 +38,7 @@ class Encoder {
           pruneIndex < options_.PruneAt.size() && pos >= options_.PruneAt[pruneIndex];
       const bool full = options_.PruneWhenFullAfter >= 0 && freeHead_ == kTableFull &&
                         fullFor_ >= options_.PruneWhenFullAfter;
-      if ((asked || full) && highestInUse_ < freeHead_) {
+      if (asked || full) {
         if (previous_ >= kFirstTableCode && !Prefixes()[previous_]) {
           Send(Byte(pos), 1, pos);  // the previous code must outlive the clear
           if (++pos == data_.size()) break;
@@ -77,7 +77,7 @@ class Encoder {
       ++length;
     }
     const size_t self = previousLength_ + 1;
-    if (freeHead_ < kLastTableCode && self > length && pos + self <= data_.size() &&
+    if (freeHead_ < kTableFull && self > length && pos + self <= data_.size() &&
         data_.compare(pos, previousLength_, data_, pos - previousLength_, previousLength_) == 0 &&
         data_[pos + previousLength_] == data_[pos - previousLength_]) {
       length = self;
@@ -105,39 +105,36 @@ class Encoder {
       freeHead_ = -prefix_[added];
       prefix_[added] = previous_;
       suffix_[added] = static_cast<uint8_t>(Byte(pos));
-      highestInUse_ = std::max(highestInUse_, added);
-      if (added != kLastTableCode) strings_.emplace(Key(previous_, Byte(pos)), added);
+      strings_.emplace(Key(previous_, Byte(pos)), added);
     }
     previous_ = code;
     previousLength_ = length;
   }
 
-  // Which codes are the prefix of a code in use (every code in use is below the free head).
+  // Which codes are the prefix of a code in use.
   std::vector<bool> Prefixes() const {
     std::vector<bool> isPrefix(kTableFull, false);
-    for (int c = kFirstTableCode; c < freeHead_; ++c)
+    for (int c = kFirstTableCode; c < kTableFull; ++c)
       if (prefix_[c] >= kFirstTableCode) isPrefix[prefix_[c]] = true;
     return isPrefix;
   }
 
-  // Frees every code in use that no code has as its prefix; the freed codes go ahead of the
-  // free list, in increasing order.
+  // Frees every code in use that no code has as its prefix, wherever it stands, and lists
+  // all free codes anew in increasing order.
   void Prune() {
     const std::vector<bool> isPrefix = Prefixes();
-    int next = freeHead_;
-    int highest = kControl;
-    for (int c = freeHead_ - 1; c >= kFirstTableCode; --c) {
-      if (isPrefix[c]) {
-        highest = std::max(highest, c);
-        continue;
+    int next = kTableFull;
+    for (int c = kLastTableCode; c >= kFirstTableCode; --c) {
+      const bool inUse = prefix_[c] >= 0;
+      if (inUse && isPrefix[c]) continue;
+      if (inUse) {
+        auto found = strings_.find(Key(prefix_[c], suffix_[c]));
+        if (found != strings_.end() && found->second == c) strings_.erase(found);
       }
-      auto found = strings_.find(Key(prefix_[c], suffix_[c]));
-      if (found != strings_.end() && found->second == c) strings_.erase(found);
       prefix_[c] = -next;
       next = c;
     }
     freeHead_ = next;
-    highestInUse_ = highest;
     fullFor_ = 0;
   }
 
@@ -154,7 +151,6 @@ class Encoder {
   uint8_t suffix_[kTableFull] = {};
   std::unordered_map<uint32_t, int> strings_;  // (prefix, byte) -> a code in use for it
   int freeHead_ = kFirstTableCode;
-  int highestInUse_ = kControl;
   int previous_ = 0;
   size_t previousLength_ = 0;
   long fullFor_ = 0;

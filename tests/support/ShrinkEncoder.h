@@ -2,12 +2,12 @@
 // of 9 to 13 bits, a width increase sent just before the first code that needs it, and
 // partial clears where the options ask for them.
 //
-// It keeps the decoder's own code table (the free list in increasing order, a code added
-// after every code but the first, at the free head, from the previous code and the first
-// byte of the current string), so every code it sends means to the reader what it means
-// here. Two rules keep the streams plain for any reader of the format: a partial clear is
-// sent only while the codes in use are exactly those below the free head, and never while
-// the previous code is one it would free (a literal is sent first then).
+// It keeps the reader's code table (codes 257 to 8191; the free list in increasing order; a
+// code defined after every code but the first, at the free head, from the previous code and
+// the first byte of the current string; a partial clear frees every code in use that is no
+// code's prefix), so every code it sends means to the reader what it means here. A partial
+// clear is never sent while the previous code is one it would free (a literal goes first):
+// the code defined next would have itself for its prefix.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +19,7 @@ namespace testsupport {
 
 struct ShrinkOptions {
   // Input offsets, increasing, at which partial clears are wanted; each is sent at the
-  // first code boundary from there on at which the rules above allow one.
+  // first code boundary from there on.
   std::vector<size_t> PruneAt;
   // A partial clear once the table has been full for this many codes; negative: never.
   long PruneWhenFullAfter = -1;
