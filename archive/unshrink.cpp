@@ -36,63 +36,98 @@ constexpr int StackAt = 24575;  // slot j at StackAt + j
 constexpr int StackEmpty = 8192;
 static_assert(StackAt + StackEmpty == OutputWindowSize - 1, "the layout fills the window");
 
-// The decoder's state for one member.
-struct ShrinkState {
-  int Width = FirstWidth;
-  int PreviousCode = 0;
-  uint8_t FirstByte = 0;  // the first byte of the string decoded last
-  int StackTop = StackEmpty;
-  int OutputCount = 0;  // bytes waiting in the output block
-  int16_t FreeHead = FirstTableCode;
-};
-
-ShrinkState Shrink;
-
-inline uint8_t* Window() { return State.OutputWindow; }
-
-inline int16_t Prefix(int code) {
+inline int16_t LoadPrefix(const uint8_t* window, int code) {
   int16_t v;
-  std::memcpy(&v, Window() + PrefixTableAt + 2 * (code - FirstTableCode), 2);
+  std::memcpy(&v, window + PrefixTableAt + 2 * (code - FirstTableCode), 2);
   return v;
 }
-inline void SetPrefix(int code, int16_t v) {
-  std::memcpy(Window() + PrefixTableAt + 2 * (code - FirstTableCode), &v, 2);
+inline void StorePrefix(uint8_t* window, int code, int v) {
+  const int16_t entry = static_cast<int16_t>(v);
+  std::memcpy(window + PrefixTableAt + 2 * (code - FirstTableCode), &entry, 2);
 }
-inline uint8_t& Suffix(int code) { return Window()[SuffixTableAt + (code - FirstTableCode)]; }
 
-int ReadCode(int width) {
+inline int ReadCode(int width) {
   NeedBits(static_cast<uint8_t>(width));
   const int code = static_cast<int>(State.BitBuffer & BitMasks[width]);
   DropBits(static_cast<uint8_t>(width));
   return code;
 }
 
-bool FlushShrinkOutput() { return FlushWindow(static_cast<uint16_t>(Shrink.OutputCount)); }
-
-// Once the block is full it is written and emptied, also when the write fails.
-bool BlockWritten() {
-  if (Shrink.OutputCount < OutputBlockSize) return true;
-  const bool written = FlushShrinkOutput();
-  Shrink.OutputCount = 0;
-  return written;
+// Partial clearing: every code in use that is no other code's prefix becomes free, also one
+// above the free head (freed by an earlier clear and defined again since, or left in use
+// while lower codes were freed). The free codes up to the highest ever defined are then
+// chained anew in increasing order, ahead of those never defined (every code above the
+// highest defined is free and chained as at the start), so the work grows with the codes
+// defined, not with the table. The flags take the string stack's slots, which are empty
+// between codes. A code in use may have a free code for its prefix (only a damaged stream
+// does that); that code stays free and on the list. Returns the new free head.
+int PruneShrinkCodes(uint8_t* window, int highest) {
+  // Without branches: which codes are leaves follows no pattern a predictor could learn.
+  uint8_t* const isPrefix = window + StackAt + 1;  // one per code 257..highest
+  constexpr int Unused = StackEmpty - 1;           // the last slot, never a code's flag
+  std::memset(isPrefix, 0, static_cast<size_t>(highest - ControlCode));
+  const unsigned span = static_cast<unsigned>(highest - FirstTableCode);
+  for (int c = FirstTableCode; c <= highest; ++c) {
+    const unsigned at = static_cast<unsigned>(LoadPrefix(window, c) - FirstTableCode);
+    isPrefix[at <= span ? at : Unused] = 1;
+  }
+  int next = highest + 1;
+  for (int c = highest; c >= FirstTableCode; --c) {
+    const int entry = LoadPrefix(window, c);
+    const int kept = -((entry >= 0) & (isPrefix[c - FirstTableCode] != 0));  // all ones, or 0
+    StorePrefix(window, c, (entry & kept) | (-next & ~kept));
+    next = (next & kept) | (c & ~kept);
+  }
+  return next;
 }
 
-bool PutShrinkByte(uint8_t b) {
-  Window()[Shrink.OutputCount++] = b;
-  return BlockWritten();
-}
+// The decoder's state for one member, and its routines. A local object whose address never
+// leaves it, so that its fields live in registers: stores into the window cannot touch them.
+class Unshrinker {
+ public:
+  int Expand();
 
-// The bytes of the string stack, from the slot above the top to the bottom, as a run of
-// PutShrinkByte calls would put them; the stack is empty afterwards.
-bool PutStackBytes() {
-  const uint8_t* from = Window() + StackAt + Shrink.StackTop + 1;
-  int left = StackEmpty - Shrink.StackTop;
-  Shrink.StackTop = StackEmpty;
+ private:
+  int16_t Prefix(int code) const { return LoadPrefix(window_, code); }
+  uint8_t& Suffix(int code) { return window_[SuffixTableAt + (code - FirstTableCode)]; }
+
+  bool FlushShrinkOutput() { return FlushWindow(static_cast<uint16_t>(outputCount_)); }
+  // Once the block is full it is written and emptied, also when the write fails.
+  bool BlockWritten() {
+    if (outputCount_ < OutputBlockSize) return true;
+    const bool written = FlushShrinkOutput();
+    outputCount_ = 0;
+    return written;
+  }
+  bool PutShrinkByte(uint8_t b) {
+    window_[outputCount_++] = b;
+    return BlockWritten();
+  }
+  bool PutStackBytes(int top);
+  int PutString(int code);
+
+  uint8_t* const window_ = State.OutputWindow;
+  int width_ = FirstWidth;
+  int previousCode_ = 0;
+  uint8_t firstByte_ = 0;  // the first byte of the string decoded last
+  int outputCount_ = 0;    // bytes waiting in the output block
+  int freeHead_ = FirstTableCode;
+  int highestDefined_ = ControlCode;
+};
+
+// The bytes of the string stack above top, as a run of PutShrinkByte calls would put them.
+bool Unshrinker::PutStackBytes(int top) {
+  const uint8_t* from = window_ + StackAt + top + 1;
+  int left = StackEmpty - top;
+  if (outputCount_ + left < OutputBlockSize) {  // the common case: the block does not fill
+    for (int i = 0; i < left; ++i) window_[outputCount_ + i] = from[i];
+    outputCount_ += left;
+    return true;
+  }
   while (left > 0) {
-    const int n =
-        left < OutputBlockSize - Shrink.OutputCount ? left : OutputBlockSize - Shrink.OutputCount;
-    std::memcpy(Window() + Shrink.OutputCount, from, static_cast<size_t>(n));
-    Shrink.OutputCount += n;
+    const int n = left < OutputBlockSize - outputCount_ ? left : OutputBlockSize - outputCount_;
+    std::memcpy(window_ + outputCount_, from, static_cast<size_t>(n));
+    outputCount_ += n;
     from += n;
     left -= n;
     if (!BlockWritten()) return false;
@@ -100,47 +135,74 @@ bool PutStackBytes() {
   return true;
 }
 
-// Partial clearing: every code in use that is no other code's prefix becomes free, also one
-// above the free head (freed by an earlier clear and defined again since, or left in use
-// while lower codes were freed). The free codes are then chained anew in increasing order.
-// The flags take the string stack's slots, which are empty between codes. A code in use
-// may have a free code for its prefix (only a damaged stream does that); that code stays
-// free and on the list.
-void PruneShrinkCodes() {
-  uint8_t* const isPrefix = Window() + StackAt + 1;  // one per code 257..8191
-  std::memset(isPrefix, 0, TableFull - FirstTableCode);
-  for (int c = FirstTableCode; c < TableFull; ++c)
-    if (const int p = Prefix(c); p >= FirstTableCode) isPrefix[p - FirstTableCode] = 1;
-  int next = TableFull;
-  for (int c = TableFull - 1; c >= FirstTableCode; --c) {
-    if (Prefix(c) >= 0 && isPrefix[c - FirstTableCode]) continue;
-    SetPrefix(c, static_cast<int16_t>(-next));
-    next = c;
-  }
-  Shrink.FreeHead = static_cast<int16_t>(next);
-}
-
 // Expands a table code onto the stack and puts its string out. A code still free is the one
 // this step defines: the previous string followed by its own first byte. Every walk ends at
 // a literal in a table built from a sound stream; one that would need more slots than the
-// stack holds goes round a loop only a damaged stream can make.
-int PutString(int code) {
-  uint8_t* const stack = Window() + StackAt;
-  int top = Shrink.StackTop;
+// stack holds goes round a loop only a damaged stream can make. The stack is empty after.
+int Unshrinker::PutString(int code) {
+  uint8_t* const stack = window_ + StackAt;
+  int top = StackEmpty;
   int at = code;
   if (Prefix(code) < 0) {
-    stack[top--] = Shrink.FirstByte;
-    at = Shrink.PreviousCode;
+    stack[top--] = firstByte_;
+    at = previousCode_;
   }
   while (at > ControlCode) {
     if (top == 0) return ExtractArchiveError;
     stack[top--] = Suffix(at);
     at = Prefix(at);
   }
-  Shrink.StackTop = top;
-  Shrink.FirstByte = static_cast<uint8_t>(at);
-  if (!PutShrinkByte(Shrink.FirstByte) || !PutStackBytes()) return ExtractWriteError;
+  firstByte_ = static_cast<uint8_t>(at);
+  if (!PutShrinkByte(firstByte_) || !PutStackBytes(top)) return ExtractWriteError;
   return ExtractOk;
+}
+
+int Unshrinker::Expand() {
+  std::memset(window_, 0, OutputWindowSize);
+  for (int c = FirstTableCode; c <= LastTableCode; ++c) StorePrefix(window_, c, -(c + 1));
+
+  // Counted in 64 bits: every compressed size has its budget, none wraps.
+  int64_t budget = static_cast<int64_t>(State.CompressedSize) * 8 - FirstWidth;
+  // Data too short for one code holds none: the member is empty.
+  if (budget < 0) return FlushShrinkOutput() ? ExtractOk : ExtractWriteError;
+
+  // The first code is a literal, and defines nothing.
+  previousCode_ = ReadCode(FirstWidth);
+  firstByte_ = static_cast<uint8_t>(previousCode_);
+  if (!PutShrinkByte(firstByte_)) return ExtractWriteError;
+
+  while (!State.AbortRequested && width_ <= budget) {
+    const int code = ReadCode(width_);
+    budget -= width_;
+    if (code == ControlCode) {
+      const int sub = ReadCode(width_);
+      budget -= width_;
+      if (sub == SubCodeWiden) {
+        if (++width_ > LastWidth) return ExtractArchiveError;
+      } else if (sub == SubCodePrune) {
+        freeHead_ = PruneShrinkCodes(window_, highestDefined_);
+      } else {
+        return ExtractArchiveError;
+      }
+      continue;
+    }
+    if (code < ControlCode) {
+      firstByte_ = static_cast<uint8_t>(code);
+      if (!PutShrinkByte(firstByte_)) return ExtractWriteError;
+    } else if (const int r = PutString(code); r != ExtractOk) {
+      return r;
+    }
+    if (freeHead_ < TableFull) {
+      const int added = freeHead_;
+      freeHead_ = -Prefix(added);
+      if (added > highestDefined_) highestDefined_ = added;
+      StorePrefix(window_, added, previousCode_);
+      Suffix(added) = firstByte_;
+    }
+    previousCode_ = code;
+  }
+  if (State.AbortRequested) return ExtractUserAbort;
+  return FlushShrinkOutput() ? ExtractOk : ExtractWriteError;
 }
 
 }  // namespace
@@ -149,52 +211,8 @@ int ExpandShrunkMember() {
   // The end is known only from the compressed size.
   if (State.CompressedSize == UnknownSizeSentinel) return ExtractUnsupported;
   ResetBitReader();
-  std::memset(Window(), 0, OutputWindowSize);
-  for (int c = FirstTableCode; c <= LastTableCode; ++c)
-    SetPrefix(c, static_cast<int16_t>(-(c + 1)));
-  Shrink = ShrinkState{};
-
-  // Counted in 64 bits: every compressed size has its budget, none wraps.
-  int64_t budget = static_cast<int64_t>(State.CompressedSize) * 8 - FirstWidth;
-  // Data too short for one code holds none: the member is empty.
-  if (budget < 0) return FlushShrinkOutput() ? ExtractOk : ExtractWriteError;
-
-  // The first code is a literal, and defines nothing.
-  Shrink.PreviousCode = ReadCode(FirstWidth);
-  Shrink.FirstByte = static_cast<uint8_t>(Shrink.PreviousCode);
-  if (!PutShrinkByte(Shrink.FirstByte)) return ExtractWriteError;
-
-  while (!State.AbortRequested && Shrink.Width <= budget) {
-    const int code = ReadCode(Shrink.Width);
-    budget -= Shrink.Width;
-    if (code == ControlCode) {
-      const int sub = ReadCode(Shrink.Width);
-      budget -= Shrink.Width;
-      if (sub == SubCodeWiden) {
-        if (++Shrink.Width > LastWidth) return ExtractArchiveError;
-      } else if (sub == SubCodePrune) {
-        PruneShrinkCodes();
-      } else {
-        return ExtractArchiveError;
-      }
-      continue;
-    }
-    if (code < ControlCode) {
-      Shrink.FirstByte = static_cast<uint8_t>(code);
-      if (!PutShrinkByte(Shrink.FirstByte)) return ExtractWriteError;
-    } else if (const int r = PutString(code); r != ExtractOk) {
-      return r;
-    }
-    if (Shrink.FreeHead < TableFull) {
-      const int added = Shrink.FreeHead;
-      Shrink.FreeHead = static_cast<int16_t>(-Prefix(added));
-      SetPrefix(added, static_cast<int16_t>(Shrink.PreviousCode));
-      Suffix(added) = Shrink.FirstByte;
-    }
-    Shrink.PreviousCode = code;
-  }
-  if (State.AbortRequested) return ExtractUserAbort;
-  return FlushShrinkOutput() ? ExtractOk : ExtractWriteError;
+  Unshrinker decoder;
+  return decoder.Expand();
 }
 
 }  // namespace archive

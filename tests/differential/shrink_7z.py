@@ -10,8 +10,7 @@ import subprocess
 import sys
 import tempfile
 
-WORDS = ("okno plik folder edytor skrypt tabela wiersz znacznik obraz styl dokument "
-         "the of and to in is for with on that by this from html body table div span").split()
+from deflate_writers import text, write_files
 
 # Encoder options: none, clears at chosen offsets, clears whenever the table fills up.
 VARIANTS = {
@@ -20,15 +19,6 @@ VARIANTS = {
     "prune-when-full": ["--prune-when-full", "0"],
     "prune-later": ["--prune-when-full", "3000"],
 }
-
-
-def text(rng, size):
-    out, n = [], 0
-    while n < size:
-        line = " ".join(rng.choice(WORDS) for _ in range(rng.randrange(3, 14))) + "\r\n"
-        out.append(line)
-        n += len(line)
-    return "".join(out).encode()[:size]
 
 
 def make_sources(root):
@@ -44,11 +34,7 @@ def make_sources(root):
     }
     for n in (766, 767, 768, 1534, 32767, 32768, 32769):
         files[f"blocks/{n}.txt"] = text(rng, n)
-    for name, data in files.items():
-        path = os.path.join(root, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as f:
-            f.write(data)
+    write_files(root, files)
     return files
 
 

@@ -21,7 +21,6 @@ class Encoder {
   Encoder(std::string_view data, const ShrinkOptions& options, ShrinkStats& stats)
       : data_(data), options_(options), stats_(stats) {
     for (int c = kFirstTableCode; c <= kLastTableCode; ++c) prefix_[c] = -(c + 1);
-    strings_.reserve(16384);
   }
 
   std::string Run() {
@@ -106,15 +105,17 @@ class Encoder {
       prefix_[added] = previous_;
       suffix_[added] = static_cast<uint8_t>(Byte(pos));
       strings_.emplace(Key(previous_, Byte(pos)), added);
+      highestDefined_ = std::max(highestDefined_, added);
     }
     previous_ = code;
     previousLength_ = length;
   }
 
-  // Which codes are the prefix of a code in use.
+  // Which codes are the prefix of a code in use. Codes above the highest one defined so far
+  // have never been in use.
   std::vector<bool> Prefixes() const {
     std::vector<bool> isPrefix(kTableFull, false);
-    for (int c = kFirstTableCode; c < kTableFull; ++c)
+    for (int c = kFirstTableCode; c <= highestDefined_; ++c)
       if (prefix_[c] >= kFirstTableCode) isPrefix[prefix_[c]] = true;
     return isPrefix;
   }
@@ -123,8 +124,8 @@ class Encoder {
   // all free codes anew in increasing order.
   void Prune() {
     const std::vector<bool> isPrefix = Prefixes();
-    int next = kTableFull;
-    for (int c = kLastTableCode; c >= kFirstTableCode; --c) {
+    int next = highestDefined_ + 1;
+    for (int c = highestDefined_; c >= kFirstTableCode; --c) {
       const bool inUse = prefix_[c] >= 0;
       if (inUse && isPrefix[c]) continue;
       if (inUse) {
@@ -151,6 +152,7 @@ class Encoder {
   uint8_t suffix_[kTableFull] = {};
   std::unordered_map<uint32_t, int> strings_;  // (prefix, byte) -> a code in use for it
   int freeHead_ = kFirstTableCode;
+  int highestDefined_ = kControl;
   int previous_ = 0;
   size_t previousLength_ = 0;
   long fullFor_ = 0;
