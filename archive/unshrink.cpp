@@ -8,10 +8,11 @@
 //   24576..32767  the string stack, slots 1..8192 (slot j at byte 24575 + j), filled downward
 // A free code's prefix entry is minus the next free code, so the free codes form a list in
 // increasing order whose head is always the smallest free code. Codes are defined up to
-// 8191, the highest that 13 bits can send, as the writers of the format do: a code 8192
-// would keep its prefix from being cleared where they clear it, and every code after would
-// be defined one place off. The free head is 8192 when the table is full, and the entry of
-// code 8192 is never used. The entries sit at odd addresses: read and written with memcpy.
+// 8191, the highest that 13 bits can send, as the format keeps its table (7z reads it so):
+// a code 8192 would keep its prefix from a partial clear that frees it for the writer, and
+// every code defined after would be one place off. The free head is 8192 when the table is
+// full; the entry of code 8192 is never used. The entries sit at odd addresses, so they are
+// read and written with memcpy.
 #include <cstring>
 
 #include "archive/decoders.h"
