@@ -3,8 +3,6 @@
 // its low 14 bits: the size bounds the work one input can ask for), bytes 3-6 the CRC; the
 // rest is the member's data. Nothing may crash, touch memory out of bounds or run away; the
 // result is one the decoder can give, and a failed member leaves no file.
-#include <unistd.h>  // mkdtemp
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 #include <string>
 
 #include "archive/unzip.h"
+#include "fuzz/WorkFolder.h"
 #include "tests/support/ZipWriter.h"
 
 namespace fs = std::filesystem;
@@ -19,23 +18,11 @@ using namespace archive;
 
 namespace {
 
-const fs::path& Work() {
-  // In memory where the system offers it: files on disk cost more than the decoding.
-  static const fs::path work = [] {
-    char shm[] = "/dev/shm/vorlek-unshrink-fuzz-XXXXXX";
-    char tmp[] = "/tmp/vorlek-unshrink-fuzz-XXXXXX";
-    const char* made = mkdtemp(shm);
-    if (!made) made = mkdtemp(tmp);
-    if (!made) std::abort();
-    return fs::path(made);
-  }();
-  return work;
-}
-
 // Extracts the one member of the archive.
 int Extract(const std::string& archive) {
-  const std::string zip = (Work() / "m.zip").string();
-  const std::string out = (Work() / "out.bin").string();
+  static const WorkFolder work("vorlek-unshrink-fuzz");
+  static const std::string zip = (work.Path() / "m.zip").string();
+  static const std::string out = (work.Path() / "out.bin").string();
   FILE* f = std::fopen(zip.c_str(), "wb");
   if (!f) std::abort();
   std::fwrite(archive.data(), 1, archive.size(), f);
@@ -55,7 +42,6 @@ uint32_t Le(const uint8_t* p, int n) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
   if (size < 7) return 0;
   const uint8_t flags = data[0];
   testsupport::ZipMember m;

@@ -4,7 +4,7 @@
 // Writes ARCHIVE with every FILE shrunk (method 1) by the test encoder, each under the name
 // it is given by (relative, "/" separators); with --raw, the shrunk bytes of one FILE alone.
 // --prune-at sends partial clears at those input offsets of every file, --prune-when-full
-// one whenever the table has been full for K codes. For tests, benchmarks and fuzz seeds.
+// one whenever the table has been full for K codes. For tests and benchmarks.
 // Exit status 0, 1 when a file cannot be read or written, 2 on bad arguments.
 #include <cstdio>
 #include <cstdlib>
