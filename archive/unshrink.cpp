@@ -13,6 +13,7 @@
 // every code defined after would be one place off. The free head is 8192 when the table is
 // full; the entry of code 8192 is never used. The entries sit at odd addresses, so they are
 // read and written with memcpy.
+#include <bit>
 #include <cstring>
 
 #include "archive/decoders.h"
@@ -47,12 +48,67 @@ inline void StorePrefix(uint8_t* window, int code, int v) {
   std::memcpy(window + PrefixTableAt + 2 * (code - FirstTableCode), &entry, 2);
 }
 
-inline int ReadCode(int width) {
-  NeedBits(static_cast<uint8_t>(width));
-  const int code = static_cast<int>(State.BitBuffer & BitMasks[width]);
-  DropBits(static_cast<uint8_t>(width));
-  return code;
-}
+// The shared bit reader, held in registers while the decoder runs and handed back when it
+// stops. It asks for a refill (with its message pump and progress report) where the shared
+// reader would: when a code needs a byte and the input buffer is empty. While eight bytes
+// stand in the buffer it takes them at once; the bits above the count are then the next
+// input bits, so a later byte ORed in over them changes nothing. Handing back, it returns
+// the whole bytes it took ahead, so that a data descriptor behind the data is read from
+// where the shared reader would stand.
+class CodeReader {
+ public:
+  CodeReader() = default;
+  ~CodeReader() {
+    const unsigned ahead = count_ / 8;
+    pos_ -= static_cast<int>(ahead);
+    count_ -= ahead * 8;
+    State.BitBuffer = static_cast<uint32_t>(bits_ & ((uint64_t{1} << count_) - 1));
+    State.BitCount = static_cast<uint8_t>(count_);
+    State.InputPos = static_cast<int16_t>(pos_);
+  }
+  CodeReader(const CodeReader&) = delete;
+  CodeReader& operator=(const CodeReader&) = delete;
+
+  int Read(int width) {
+    if (count_ < static_cast<unsigned>(width)) Fill(static_cast<unsigned>(width));
+    const int code = static_cast<int>(bits_ & BitMasks[width]);
+    bits_ >>= width;
+    count_ -= static_cast<unsigned>(width);
+    return code;
+  }
+
+ private:
+  void Fill(unsigned width) {
+    if (last_ - pos_ >= 7) {
+      const uint8_t* const at = State.InputBuffer + pos_;
+      uint64_t next = 0;
+      if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(&next, at, 8);
+      else
+        for (int i = 7; i >= 0; --i) next = next << 8 | at[i];
+      bits_ |= next << count_;
+      const unsigned taken = (63 - count_) / 8;
+      pos_ += static_cast<int>(taken);
+      count_ += taken * 8;
+      return;
+    }
+    while (count_ < width) {
+      if (pos_ > last_) {
+        State.InputPos = static_cast<int16_t>(pos_);
+        FillInputBuffer();
+        pos_ = State.InputPos;
+        last_ = State.InputLast;
+      }
+      bits_ |= static_cast<uint64_t>(State.InputBuffer[pos_++]) << count_;
+      count_ += 8;
+    }
+  }
+
+  uint64_t bits_ = State.BitBuffer;
+  unsigned count_ = State.BitCount;
+  int pos_ = State.InputPos;
+  int last_ = State.InputLast;
+};
 
 // Partial clearing: every code in use that is no other code's prefix becomes free, also one
 // above the free head (freed by an earlier clear and defined again since, or left in use
@@ -121,7 +177,7 @@ bool Unshrinker::PutStackBytes(int top) {
   const uint8_t* from = window_ + StackAt + top + 1;
   int left = StackEmpty - top;
   if (outputCount_ + left < OutputBlockSize) {  // the common case: the block does not fill
-    for (int i = 0; i < left; ++i) window_[outputCount_ + i] = from[i];
+    std::memcpy(window_ + outputCount_, from, static_cast<size_t>(left));
     outputCount_ += left;
     return true;
   }
@@ -168,15 +224,16 @@ int Unshrinker::Expand() {
   if (budget < 0) return FlushShrinkOutput() ? ExtractOk : ExtractWriteError;
 
   // The first code is a literal, and defines nothing.
-  previousCode_ = ReadCode(FirstWidth);
+  CodeReader in;
+  previousCode_ = in.Read(FirstWidth);
   firstByte_ = static_cast<uint8_t>(previousCode_);
   if (!PutShrinkByte(firstByte_)) return ExtractWriteError;
 
   while (!State.AbortRequested && width_ <= budget) {
-    const int code = ReadCode(width_);
+    const int code = in.Read(width_);
     budget -= width_;
     if (code == ControlCode) {
-      const int sub = ReadCode(width_);
+      const int sub = in.Read(width_);
       budget -= width_;
       if (sub == SubCodeWiden) {
         if (++width_ > LastWidth) return ExtractArchiveError;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "archive/unzip.h"
+#include "archive/unzip_state.h"
 #include "tests/support/BitWriter.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ShrinkEncoder.h"
@@ -324,6 +325,37 @@ TEST_F(Unshrink, APartialClearFreesCodesAboveTheFreeHead) {
   const Outcome o = Extract(Shrunk(codes.Bytes(), plain));
   EXPECT_EQ(o.result, ExtractOk);
   EXPECT_EQ(o.output, plain);
+}
+
+// A member with a data descriptor behind it: however its data ends against the 2048-byte
+// blocks the input is read in, the descriptor's CRC is read from just behind the data.
+TEST_F(Unshrink, DescriptorBehindTheDataAtEveryBlockBoundary) {
+  for (int blocks : {1, 2}) {
+    for (int before = 8; before >= -9; --before) {
+      const int size = blocks * InputBufferSize - before;  // compressed bytes
+      SCOPED_TRACE(size);
+      // a literals in 9 bits, a width increase, b literals in 10 bits: the data's last byte
+      // holds fewer spare bits than a code.
+      int b = 0;
+      while ((8 * size - 18 - 10 * b) % 9 == 8) ++b;
+      const int a = (8 * size - 18 - 10 * b) / 9;
+      Codes codes;
+      std::string plain;
+      for (int i = 0; i < a + b; ++i) {
+        if (i == a) codes.Widen();
+        plain += static_cast<char>('A' + i % 53);
+        codes.Code(static_cast<uint8_t>(plain.back()));
+      }
+      if (b == 0) codes.Widen();  // the last codes sent
+      const std::string stream = codes.Bytes();
+      ASSERT_EQ(stream.size(), static_cast<size_t>(size));
+      ZipMember m = Shrunk(stream, plain);
+      m.DataDescriptor = Descriptor::WithSignature;
+      const Outcome o = Extract(m);
+      EXPECT_EQ(o.result, ExtractOk);
+      EXPECT_TRUE(o.output == plain);
+    }
+  }
 }
 
 TEST_F(Unshrink, MembersThatFail) {
