@@ -10,6 +10,10 @@ namespace archive {
 // of up to OutputWindowSize.
 int CopyStoredMember();
 
+// Method 1, shrunk (LZW of 9 to 13 bits with partial clearing). Refuses a member whose sizes
+// follow in a data descriptor (its end is known only from the compressed size).
+int ExpandShrunkMember();
+
 // Method 6, imploded: the trees' lists, then the symbols; MemberFlags bit 1 chooses the 8K
 // dictionary, bit 2 a literal tree. Leaves the bits and bytes it read ahead in the bit reader.
 int ExplodeMember();

@@ -40,6 +40,7 @@ struct MethodDecoder {
 };
 constexpr MethodDecoder MethodTable[] = {
     {0, [](uint16_t) { return CopyStoredMember(); }},
+    {1, [](uint16_t) { return ExpandShrunkMember(); }},
     {6, [](uint16_t) { return ExplodeMember(); }},
     {8, [](uint16_t) { return InflateMember(); }},
 };

@@ -14,6 +14,7 @@
 #include "tests/support/BitWriter.h"
 #include "tests/support/ImplodeEncoder.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/ShrinkEncoder.h"
 #include "tests/support/ZipWriter.h"
 
 using namespace archive;
@@ -122,6 +123,19 @@ TEST(ExtractMemberWin32, AnAbortAnswerEndsWith5AndLeavesNoFile) {
     EXPECT_EQ(ExtractMember("t.zip", "out.bin", 0, offset, window.Id(), 7), ExtractUserAbort);
     EXPECT_FALSE(scratch.Exists("out.bin"));
   }
+}
+
+// The shrink decoder looks at the abort before every code: an answer mid-way ends it.
+TEST(ExtractMemberWin32, AnAbortAnswerEndsAShrunkMemberWith5) {
+  ScratchFolder scratch;
+  const std::string plain = testsupport::PseudoRandomBytes(200000);
+  const ZipMember shrunk = ZipMember::Raw("s.bin", 1, testsupport::ShrinkBytes(plain), plain);
+  scratch.WriteFile("s.zip", ZipWriter().Add(shrunk).Build());
+  TestWindow window;
+  g_log.abortAt = 32;
+  EXPECT_EQ(ExtractMember("s.zip", "out.bin", 0, 0, window.Id(), 7), ExtractUserAbort);
+  EXPECT_FALSE(scratch.Exists("out.bin"));
+  EXPECT_EQ(g_log.percentages.back(), 32);  // nothing was sent after the abort
 }
 
 TEST(ExtractMemberWin32, AHandlerRunByThePumpIsRefusedAsBusyAndAQuitIsLost) {

@@ -1,4 +1,6 @@
-// The scratch folder of one fuzzing process: made at the first input, removed at exit.
+// The scratch folder of one fuzzing process: made at the first input, removed at exit. In
+// memory where the system has /dev/shm: every input writes and erases files, and on a disk
+// that costs more than most decoding (some 3 ms a member here, against 0.05 ms).
 #pragma once
 
 #include <unistd.h>  // mkdtemp
@@ -10,9 +12,14 @@
 class WorkFolder {
  public:
   explicit WorkFolder(const char* stem) {
-    std::string name = std::string("/tmp/") + stem + "-XXXXXX";
-    if (!mkdtemp(name.data())) std::abort();
-    path_ = name;
+    for (const char* parent : {"/dev/shm/", "/tmp/"}) {
+      std::string name = parent + std::string(stem) + "-XXXXXX";
+      if (mkdtemp(name.data())) {
+        path_ = name;
+        return;
+      }
+    }
+    std::abort();
   }
   ~WorkFolder() {
     std::error_code ec;

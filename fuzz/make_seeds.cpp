@@ -3,13 +3,15 @@
 // Writes the seed inputs of the fuzz targets into CORPUS_ROOT/<target>/seed-*, made with
 // the writers the tests use: archives of every shape the reader handles for
 // zip_reader_fuzz, deflate streams (behind inflate_fuzz's descriptor byte) for
-// inflate_fuzz. Run again, it writes the same bytes.
+// inflate_fuzz, members of the test shrink encoder for unshrink_fuzz. Run again, it writes
+// the same bytes.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "tests/support/BitWriter.h"
+#include "tests/support/ShrinkEncoder.h"
 #include "tests/support/ZipWriter.h"
 
 namespace fs = std::filesystem;
@@ -111,6 +113,49 @@ void DeflateSeeds(const fs::path& folder) {
   Write(folder, "empty-stored", std::string("\0", 1) + testsupport::DeflateStoredBlocks(""));
 }
 
+// unshrink_fuzz: flags (bit 0: a data descriptor with zero sizes), the declared size (its
+// low 14 bits count) and the CRC, then the member's data.
+std::string ShrinkSeed(char flags, const std::string& plain, const std::string& data) {
+  const uint32_t size = static_cast<uint32_t>(plain.size()) & 0x3FFF;
+  const uint32_t crc = testsupport::Crc32Of(plain);
+  std::string seed = {flags, static_cast<char>(size), static_cast<char>(size >> 8)};
+  for (int i = 0; i < 4; ++i) seed += static_cast<char>(crc >> (8 * i));
+  return seed + data;
+}
+
+void ShrinkSeeds(const fs::path& folder) {
+  const char* const words[] = {"okno ", "plik ", "folder ", "the ", "of ", "instalator ",
+                               "skrypt\r\n", "<div>", "</div>\n"};
+  std::string text;
+  for (unsigned char r : testsupport::PseudoRandomBytes(900)) text += words[r % 9];
+  text.resize(4000);
+  const struct {
+    const char* name;
+    std::string plain;
+  } cases[] = {
+      {"empty", ""},
+      {"one", "x"},
+      {"run", std::string(3000, 'a')},
+      {"text", text},
+      {"noise", testsupport::PseudoRandomBytes(2500, 106)},
+      {"blocks", text.substr(0, 767) + text.substr(0, 768)},
+  };
+  testsupport::ShrinkOptions clears;
+  clears.PruneAt = {1, 300, 1200, 2500};
+  for (const auto& c : cases) {
+    Write(folder, c.name, ShrinkSeed(0, c.plain, testsupport::ShrinkBytes(c.plain)));
+    if (c.plain.size() > 1)
+      Write(folder, std::string(c.name) + "-cleared",
+            ShrinkSeed(0, c.plain, testsupport::ShrinkBytes(c.plain, clears)));
+  }
+  const std::string shrunk = testsupport::ShrinkBytes(text);
+  Write(folder, "text-descriptor", ShrinkSeed(1, text, shrunk));
+  Write(folder, "text-cut-short", ShrinkSeed(0, text, shrunk.substr(0, shrunk.size() - 40)));
+  std::string damaged = testsupport::ShrinkBytes(text, clears);
+  damaged[200] ^= 0x5A;
+  Write(folder, "text-damaged", ShrinkSeed(0, text, damaged));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,5 +166,6 @@ int main(int argc, char** argv) {
   const fs::path root = argv[1];
   ArchiveSeeds(root / "zip_reader_fuzz");
   DeflateSeeds(root / "inflate_fuzz");
+  ShrinkSeeds(root / "unshrink_fuzz");
   return 0;
 }

@@ -53,12 +53,17 @@ def make_sources(root):
         files[f"bin_{n}.bin"] = binary(rng, n)
     files["sub/big.txt"] = text(rng, 3 << 20)
     files["sub/big.bin"] = binary(rng, 2 << 20)
+    write_files(root, files)
+    return files
+
+
+def write_files(root, files):
+    """Writes {relative name: bytes} under root, making the folders."""
     for name, data in files.items():
         path = os.path.join(root, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
             f.write(data)
-    return files
 
 
 def write_archive(writer, src, archive):
