@@ -40,6 +40,10 @@ struct MethodDecoder {
 };
 constexpr MethodDecoder MethodTable[] = {
     {0, [](uint16_t) { return CopyStoredMember(); }},
+    {2, ExpandReducedMember},
+    {3, ExpandReducedMember},
+    {4, ExpandReducedMember},
+    {5, ExpandReducedMember},
     {8, [](uint16_t) { return InflateMember(); }},
 };
 

@@ -189,6 +189,7 @@ TEST(ExtractMember, RefusedMembersLeaveAnExistingFileUntouched) {
 TEST(ExtractMember, SupportedMethodsFollowTheMethodTable) {
   const uint32_t mask = SupportedMethodMask();
   EXPECT_TRUE(mask & 1u);  // stored
+  for (int m = 2; m <= 5; ++m) EXPECT_TRUE(mask & (1u << m)) << m;  // reduced
   for (int m : {7, 9, 10, 12, 14, 31}) EXPECT_FALSE(mask & (1u << m)) << m;
   EXPECT_EQ(mask & ~0x17Fu, 0u);  // only the methods the reader knows can be listed
 }
