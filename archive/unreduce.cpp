@@ -132,8 +132,8 @@ class Reducer {
   // The fast way's bits: at least 57 of them from InputBuffer after each load.
   struct FastBits {
     uint64_t bits;
-    unsigned count;
     size_t pos;  // of bits' first bit in InputBuffer
+    size_t end;  // where the loaded bits end
 
     void Load() {
       const uint8_t* p = State.InputBuffer + (pos >> 3);
@@ -144,11 +144,10 @@ class Reducer {
         for (int i = 0; i < 8; ++i) bits |= static_cast<uint64_t>(p[i]) << (8 * i);
       }
       bits >>= pos & 7;
-      count = 64 - static_cast<unsigned>(pos & 7);
+      end = (pos & ~size_t{7}) + 64;
     }
     void Drop(unsigned n) {
       bits >>= n;
-      count -= n;
       pos += n;
     }
   };
@@ -167,17 +166,33 @@ class Reducer {
     return plain ? plainByte : fromSet;
   }
 
+  // n bytes from d back, all inside the window and before its end, as a forward copy of
+  // single bytes gives them. Words of 8 may write up to 7 bytes further: the window's
+  // buffer has room behind it, and those bytes are written again before anything reads them
+  // (sources lie behind the write position, or 12288 bytes and more ahead of it).
+  static void CopyBehind(uint8_t* to, unsigned d, unsigned n) {
+    const uint8_t* from = to - d;
+    if (d >= 8) {
+      for (unsigned i = 0; i < n; i += 8) std::memcpy(to + i, from + i, 8);
+    } else if (d == 1) {
+      std::memset(to, *from, n);
+    } else {
+      for (unsigned i = 0; i < n; ++i) to[i] = from[i];
+    }
+  }
+
   // Whole sequences from InputBuffer while it holds one; false when a window write failed.
   bool DecodeFast() {
     const FollowerTable& t = followers_;
     uint8_t* const window = window_;
-    FastBits in{0, 0, InputBitPos()};
+    const size_t start = InputBitPos();
+    FastBits in{0, start, start};  // nothing loaded yet
     uint8_t last = LastChar;
     uint16_t pos = ReducePos;
     int32_t left = BytesLeft;
     bool written = true;
     while (left > 0) {
-      if (in.count < kSequenceBitsAtMost) {
+      if (in.end - in.pos < kSequenceBitsAtMost) {
         if (!FastInputRoom(in.pos)) break;
         in.Load();
       }
@@ -201,7 +216,14 @@ class Reducer {
         const unsigned high = (c >> distanceShift_) & distanceMask_;
         if (length == lengthMask_) length += last = FastByte(t, in, last);
         last = FastByte(t, in, last);
-        written = CopyMatch(length + 3u, high * 256u + last + 1u);
+        const unsigned n = length + 3u, d = high * 256u + last + 1u;
+        if (d <= pos && pos + n < ReduceWindowSize) {
+          CopyBehind(window + pos, d, n);
+          pos = static_cast<uint16_t>(pos + n);
+          left -= static_cast<int32_t>(n);
+          continue;
+        }
+        written = CopyMatch(n, d);
       }
       pos = ReducePos;
       left = BytesLeft;
