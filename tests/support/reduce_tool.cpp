@@ -64,8 +64,10 @@ int WriteSeeds(const fs::path& folder) {
       const FollowerChoice choice = choices[(i + factor) % 3];
       const std::string& plain = inputs[i];
       const uint32_t size = static_cast<uint32_t>(plain.size()), crc = Crc32Of(plain);
-      const bool descriptor = (i + factor) % 4 == 0;  // those fail the CRC, as they must
-      std::string seed(1, static_cast<char>((factor - 1) | (descriptor ? 4 : 0)));
+      // Members with a descriptor; those whose local header leaves the sizes 0 fail the CRC.
+      const bool descriptor = (i + factor) % 3 == 0, zeroSizes = descriptor && factor % 2 == 0;
+      std::string seed(
+          1, static_cast<char>((factor - 1) | (descriptor ? 4 : 0) | (zeroSizes ? 8 : 0)));
       for (int k = 0; k < 3; ++k) seed.push_back(static_cast<char>(size >> (8 * k)));
       for (int k = 0; k < 4; ++k) seed.push_back(static_cast<char>(crc >> (8 * k)));
       seed += Reduce(plain, factor, choice);
