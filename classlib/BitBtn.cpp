@@ -27,6 +27,13 @@ bool TBitBtn::Accelerate() {
   return true;
 }
 
+LRESULT TBitBtn::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
+  // A focused button takes Enter, and the frame, from the default button.
+  if (msg == WM_SETFOCUS || msg == WM_KILLFOCUS)
+    if (TForm* form = Form()) form->DefaultsChanged();
+  return TWinControl::WindowProc(msg, wp, lp);
+}
+
 void TBitBtn::OnCommand(WORD code) {
   if (code == BN_CLICKED && Reachable()) Click();
 }
@@ -39,8 +46,8 @@ void TBitBtn::OnDrawItem(const DRAWITEMSTRUCT& item) {
   bool focused = item.itemState & ODS_FOCUS;
   // The button Enter would press wears a dark frame.
   TForm* form = Form();
-  bool enterTarget =
-      focused || (default_ && form && !dynamic_cast<TBitBtn*>(TWinControl::FromHandle(GetFocus())));
+  bool enterTarget = focused || (form && form->DefaultButton() == this &&
+                                 !dynamic_cast<TBitBtn*>(TWinControl::FromHandle(GetFocus())));
   if (enterTarget) {
     FrameRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     InflateRect(&r, -1, -1);

@@ -36,9 +36,12 @@ LRESULT CALLBACK ControlWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 const char* RegisteredClass(const char* name, UINT style) {
-  static std::vector<std::string> done;
-  if (std::find(done.begin(), done.end(), name) == done.end()) {
-    WNDCLASSEXA wc{};
+  // The system knows what is registered: no list of our own, which the teardown of static
+  // forms could outlive.
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  if (!GetClassInfoExA(GetModuleHandleA(nullptr), name, &wc)) {
+    wc = {};
     wc.cbSize = sizeof wc;
     wc.style = style;
     wc.lpfnWndProc = ControlWindowProc;
@@ -46,7 +49,6 @@ const char* RegisteredClass(const char* name, UINT style) {
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     wc.lpszClassName = name;
     RegisterClassExA(&wc);
-    done.emplace_back(name);
   }
   return name;
 }
@@ -323,11 +325,13 @@ void TWinControl::SetCaption(const std::string& caption) {
 void TWinControl::SetVisible(bool visible) {
   TControl::SetVisible(visible);
   ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
+  if (TForm* form = Form()) form->DefaultsChanged();  // another default button may lead now
 }
 
 void TWinControl::SetEnabled(bool enabled) {
   TControl::SetEnabled(enabled);
   EnableWindow(hwnd_, enabled);
+  if (TForm* form = Form()) form->DefaultsChanged();
 }
 
 void TWinControl::SetColor(TColor color) {

@@ -219,6 +219,7 @@ class TBitBtn : public TWinControl {
   void SetCaption(const std::string& caption) override;
 
  protected:
+  LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
   void OnCommand(WORD code) override;
   void OnDrawItem(const DRAWITEMSTRUCT& item) override;
 
@@ -291,22 +292,22 @@ class TBevel : public TGraphicControl {
 
 // The folder tree: the drive's root, each folder on the way, the open folder, then the
 // folders in it. Directory is the open folder, as the system writes it, without a
-// trailing "\" except at a drive's root; a highlighted entry opens on a double click or
-// Enter.
+// trailing "\" except at a drive's root; a highlighted entry opens on a double click.
+// Enter is the form's: it presses the default button.
 class TDirectoryListBox : public TWinControl {
  public:
   TDirectoryListBox(TWinControl* parent, const TControlSpec& spec);
   const std::string& Directory() const { return directory_; }
   // Opens folder; false, and nothing changes, when it is no folder.
   bool SetDirectory(const std::string& folder);
-  // Opens the current folder of drive letter, or its root.
-  void SetDrive(char letter);
+  // Opens the current folder of drive letter, or its root; false, and nothing changes,
+  // when the drive cannot be read (no such drive, no medium).
+  bool SetDrive(char letter);
   // The full path of each entry, in list order.
   const std::vector<std::string>& Entries() const { return paths_; }
   TNotifyEvent OnChange;
 
  protected:
-  LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
   void OnCommand(WORD code) override;
   void OnDrawItem(const DRAWITEMSTRUCT& item) override;
 
@@ -322,7 +323,8 @@ class TDirectoryListBox : public TWinControl {
 // The letter of the drive that holds the Windows folder.
 char SystemDrive();
 
-// The drives of the machine; choosing one switches the bound folder tree to it.
+// The drives of the machine; choosing one switches the bound folder tree to it. A drive the
+// tree cannot be switched to (no medium) is not kept: the box shows the tree's drive again.
 class TDriveComboBox : public TWinControl {
  public:
   TDriveComboBox(TWinControl* parent, const TControlSpec& spec);

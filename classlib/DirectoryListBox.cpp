@@ -63,12 +63,12 @@ bool TDirectoryListBox::SetDirectory(const std::string& folder) {
   return true;
 }
 
-void TDirectoryListBox::SetDrive(char letter) {
+bool TDirectoryListBox::SetDrive(char letter) {
   char drive[] = {letter, ':', 0};
   char full[MAX_PATH + 1] = {};
   // The system keeps a current folder for each drive; "X:" names it.
-  if (!GetFullPathNameA(drive, sizeof full, full, nullptr) || !SetDirectory(full))
-    SetDirectory(std::string(1, letter) + ":\\");
+  return (GetFullPathNameA(drive, sizeof full, full, nullptr) && SetDirectory(full)) ||
+         SetDirectory(std::string(1, letter) + ":\\");
 }
 
 void TDirectoryListBox::Fill() {
@@ -111,21 +111,6 @@ void TDirectoryListBox::OpenSelected() {
 
 void TDirectoryListBox::OnCommand(WORD code) {
   if (code == LBN_DBLCLK) OpenSelected();
-}
-
-LRESULT TDirectoryListBox::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_GETDLGCODE) {
-    // Enter opens the highlighted folder instead of pressing the default button.
-    LRESULT r = TWinControl::WindowProc(msg, wp, lp);
-    auto* m = reinterpret_cast<MSG*>(lp);
-    if (m && m->message == WM_KEYDOWN && m->wParam == VK_RETURN) r |= DLGC_WANTMESSAGE;
-    return r;
-  }
-  if (msg == WM_KEYDOWN && wp == VK_RETURN) {
-    OpenSelected();
-    return 0;
-  }
-  return TWinControl::WindowProc(msg, wp, lp);
 }
 
 void TDirectoryListBox::OnDrawItem(const DRAWITEMSTRUCT& item) {

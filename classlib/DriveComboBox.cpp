@@ -32,15 +32,18 @@ TDriveComboBox::TDriveComboBox(TWinControl* parent, const TControlSpec& spec)
 void TDriveComboBox::SetDrive(char letter) {
   char lower = letter;
   CharLowerBuffA(&lower, 1);
-  size_t i = letters_.find(lower);
-  if (i == std::string::npos) return;
-  drive_ = lower;
-  SendMessageA(hwnd_, CB_SETCURSEL, i, 0);
-  if (DirList && DirList->Directory().empty() == false) {
+  if (letters_.find(lower) == std::string::npos) return;
+  if (DirList && !DirList->Directory().empty()) {
     char open = DirList->Directory()[0];
     CharLowerBuffA(&open, 1);
-    if (open != lower) DirList->SetDrive(lower);
+    // The box never shows a drive the tree is not on.
+    if (open != lower && !DirList->SetDrive(lower)) lower = open;
   }
+  size_t i = letters_.find(lower);
+  if (i == std::string::npos) i = letters_.find(drive_);
+  if (i == std::string::npos) return;
+  drive_ = letters_[i];
+  SendMessageA(hwnd_, CB_SETCURSEL, i, 0);
 }
 
 void TDriveComboBox::OnCommand(WORD code) {

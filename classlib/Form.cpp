@@ -121,13 +121,24 @@ int TForm::ShowModal() {
 }
 
 void TForm::Register(TBitBtn* button) {
-  if (button->Default()) default_ = button;
+  if (button->Default()) defaults_.push_back(button);
   if (button->Cancel()) cancel_ = button;
 }
 
 void TForm::Unregister(TBitBtn* button) {
-  if (default_ == button) default_ = nullptr;
+  std::erase(defaults_, button);
   if (cancel_ == button) cancel_ = nullptr;
+}
+
+TBitBtn* TForm::DefaultButton() const {
+  for (TBitBtn* button : defaults_)
+    if (button->Reachable()) return button;
+  return nullptr;
+}
+
+void TForm::DefaultsChanged() {
+  for (TBitBtn* button : defaults_)
+    if (button->Handle()) InvalidateRect(button->Handle(), nullptr, FALSE);
 }
 
 TWinControl* TForm::FindById(int id, TWinControl* within) {
@@ -174,7 +185,7 @@ LRESULT TForm::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case DM_GETDEFID: {
       // Enter presses the focused button, else the default button.
       auto* focused = dynamic_cast<TBitBtn*>(TWinControl::FromHandle(GetFocus()));
-      TBitBtn* button = focused ? focused : default_;
+      TBitBtn* button = focused ? focused : DefaultButton();
       if (button && button->Reachable()) return MAKELRESULT(button->Id(), DC_HASDEFID);
       return 0;
     }

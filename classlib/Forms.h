@@ -1,6 +1,7 @@
 // Forms: top-level windows that hold controls, with keyboard handling as in dialogs (Tab,
-// Enter for the default button, Esc for the cancel button, accelerators), shown modeless
-// or modally.
+// Enter for the focused or else the default button, Esc for the cancel button,
+// accelerators), shown modeless or modally. A form may have several default buttons: the
+// first visible and enabled one made leads.
 #pragma once
 
 #include "classlib/Controls.h"
@@ -45,7 +46,9 @@ class TForm : public TWinControl {
   int ShowModal();
   int ModalResult = mrNone;
 
-  TBitBtn* DefaultButton() const { return default_; }
+  // The default button that Enter presses when no button has the focus: the first one
+  // made that is visible and enabled; nullptr when there is none. It wears the dark frame.
+  TBitBtn* DefaultButton() const;
   TBitBtn* CancelButton() const { return cancel_; }
   TWinControl* ActiveControl = nullptr;
 
@@ -57,13 +60,16 @@ class TForm : public TWinControl {
 
  private:
   friend class TBitBtn;
+  friend class TWinControl;
   void Register(TBitBtn* button);
   void Unregister(TBitBtn* button);
+  // Which button wears the default frame may have changed: the default buttons paint anew.
+  void DefaultsChanged();
   bool Accelerate(char key, TWinControl* within);
   void FocusFirst();
   TWinControl* FindById(int id, TWinControl* within);
 
-  TBitBtn* default_ = nullptr;
+  std::vector<TBitBtn*> defaults_;  // in creation order
   TBitBtn* cancel_ = nullptr;
   bool modal_ = false;
   HWND lastFocus_ = nullptr;

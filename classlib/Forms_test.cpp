@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "classlib/Application.h"
 #include "classlib/Timer.h"
 #include "classlib/testing/BoxWatcher.h"
@@ -243,7 +245,71 @@ TEST(Forms, EnterEscAndAcceleratorsWorkAsInDialogs) {
   }
 }
 
-TEST(Forms, FolderTreeOpensFoldersOnlyOnDoubleClickOrEnter) {
+// Two default buttons, the second hidden at first, as on a form whose buttons change when
+// its work is done. Enter presses the focused button, else the first default button made
+// that is visible and enabled; only the button Enter would press wears the dark frame.
+TEST(Forms, EnterPressesTheFirstVisibleAndEnabledDefaultButton) {
+  TForm form(SmallForm("Defaults"));
+  TEdit edit(&form, {.left = 10, .top = 10, .width = 150, .height = 21});
+  TBitBtn no(&form, {.left = 10, .top = 100, .width = 75, .height = 25, .caption = "&NIE"});
+  TBitBtn yes(
+      &form,
+      {.left = 110, .top = 100, .width = 75, .height = 25, .caption = "&TAK", .isDefault = true});
+  TBitBtn close(&form, {.left = 210,
+                        .top = 100,
+                        .width = 90,
+                        .height = 25,
+                        .caption = "&ZAMKNIJ",
+                        .visible = false,
+                        .isDefault = true});
+  TBitBtn* const buttons[] = {&no, &yes, &close};
+  std::vector<TBitBtn*> pressed;
+  for (TBitBtn* b : buttons) b->OnClick = [&pressed, b](TComponent*) { pressed.push_back(b); };
+  form.Show();
+  Application.ProcessMessages();
+
+  auto framed = [](TBitBtn& b) {
+    UpdateWindow(b.Handle());
+    WindowDc dc(b.Handle());
+    return GetPixel(dc.Get(), b.Width() / 2, 0) == RGB(0, 0, 0);
+  };
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    TWinControl* focus;
+    TBitBtn* expected;       // what Enter presses and the one framed
+    TBitBtn* defaultButton;  // the default button that leads
+  } steps[] = {
+      {"at start", [] {}, &edit, &yes, &yes},
+      {"the work done",
+       [&] {
+         yes.Hide();
+         close.Show();
+       },
+       &edit, &close, &close},
+      {"both shown", [&] { yes.Show(); }, &edit, &yes, &yes},
+      {"the first disabled", [&] { yes.SetEnabled(false); }, &edit, &close, &close},
+      {"a plain button focused", [] {}, &no, &no, &close},
+      {"the first enabled again", [&] { yes.SetEnabled(true); }, &edit, &yes, &yes},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    step.focus->SetFocus();
+    Application.ProcessMessages();
+    EXPECT_EQ(form.DefaultButton(), step.defaultButton);
+    for (TBitBtn* b : buttons) {
+      if (!b->Visible()) continue;
+      EXPECT_EQ(framed(*b), b == step.expected) << b->Caption();
+    }
+    pressed.clear();
+    PostMessageA(step.focus->Handle(), WM_KEYDOWN, VK_RETURN, 0);
+    Application.ProcessMessages();
+    EXPECT_EQ(pressed, std::vector<TBitBtn*>{step.expected});
+  }
+}
+
+TEST(Forms, FolderTreeOpensFoldersOnlyOnDoubleClick) {
   testsupport::ScratchFolder scratch;
   scratch.WriteFile("Programy\\a.txt", "x");
   scratch.WriteFile("Zeta\\b.txt", "x");
@@ -263,12 +329,19 @@ TEST(Forms, FolderTreeOpensFoldersOnlyOnDoubleClickOrEnter) {
   EXPECT_EQ(entries[entries.size() - 2], std::string(here) + "\\Programy");
   EXPECT_EQ(entries.back(), std::string(here) + "\\Zeta");
 
-  // Highlighting is no opening.
+  // Highlighting is no opening, and Enter is the form's.
   LRESULT programy = static_cast<LRESULT>(entries.size() - 2);
   SendMessageA(tree.Handle(), LB_SETCURSEL, programy, 0);
   EXPECT_EQ(tree.Directory(), here);
   tree.SetFocus();
   PostMessageA(tree.Handle(), WM_KEYDOWN, VK_RETURN, 0);
+  Application.ProcessMessages();
+  EXPECT_EQ(tree.Directory(), here);
+  RECT item{};
+  SendMessageA(tree.Handle(), LB_GETITEMRECT, programy, reinterpret_cast<LPARAM>(&item));
+  const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+  for (UINT msg : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP})
+    PostMessageA(tree.Handle(), msg, msg == WM_LBUTTONUP ? 0 : MK_LBUTTON, at);
   Application.ProcessMessages();
   EXPECT_EQ(tree.Directory(), std::string(here) + "\\Programy");
 

@@ -7,9 +7,12 @@
 namespace classlib {
 namespace {
 
+// The timers that are switched on, by the system's id. Never destroyed: timers of forms
+// that static objects own leave it while the program is torn down, in whatever order the
+// statics go.
 std::map<UINT_PTR, TTimer*>& Running() {
-  static std::map<UINT_PTR, TTimer*> timers;
-  return timers;
+  static auto* const timers = new std::map<UINT_PTR, TTimer*>;
+  return *timers;
 }
 
 }  // namespace

@@ -8,11 +8,18 @@
 using classlib::Application;
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  // The shortcuts are made through a COM object on this thread.
-  Application.Initialize(classlib::TApplication::Com::kSingleThreaded);
   Application.SetTitle("Instalator");
-  Application.CreateForm(installer::Form1);
-  Application.CreateForm(installer::Form2);
-  Application.Run();
+  try {
+    // The shortcuts are made through a COM object on this thread.
+    Application.Initialize(classlib::TApplication::Com::kSingleThreaded);
+    Application.CreateForm(installer::Form1);
+    Application.CreateForm(installer::Form2);
+    Application.Run();
+  } catch (...) {
+    // A form that cannot be made (a registered name that is no text) ends the program,
+    // with the reason shown.
+    Application.HandleException();
+    return 1;
+  }
   return 0;
 }

@@ -82,6 +82,12 @@ TCPUSpeed::Stored StoredCPU() {
 const char* const kMissingArchiveText =
     "Instalator jest uszkodzony: brak w nim archiwum z plikami programu.";
 
+// Members that did not unpack: how many, of how many, and the first of them.
+std::string NotAllUnpackedText(const archive::ExtractArchiveResult& result) {
+  return "Nie udało się rozpakować wszystkich plików programu (" + std::to_string(result.Failed) +
+         " z " + std::to_string(result.Members) + "). Pierwszy z nich: " + result.FirstFailed;
+}
+
 }  // namespace
 
 TForm1::TForm1()
@@ -249,14 +255,18 @@ void TForm1::Dekompresja() {
   FileCount = 0;
   CurrentFile.clear();
   Timer1.SetEnabled(true);
-  archive::ExtractArchive(TempArchiveFile, TargetDir, FileNames, FileCount, CurrentFile);
+  const archive::ExtractArchiveResult unpacked =
+      archive::ExtractArchive(TempArchiveFile, TargetDir, FileNames, FileCount, CurrentFile);
   try {
     rtl::EraseFile(TempArchiveFile);
   } catch (const rtl::EInOutError&) {
     // A leftover temporary copy harms nothing.
   }
 
+  // Every member gets its line, so the uninstaller can still remove what did unpack; an
+  // incomplete program is then no success.
   for (int32_t i = FileCount; i >= 1; --i) UninstallFile.WriteLine(FileNames[i]);
+  if (unpacked.Failed != 0) throw rtl::Exception(NotAllUnpackedText(unpacked));
 }
 
 void TForm1::BitBtn2Click(TComponent*) { Close(); }

@@ -3,7 +3,8 @@
 // click handler, on the user-interface thread: the target folder and its uninstall list,
 // the payload unpacked from the program's own "ZIP" resource, the shortcuts.
 //
-// Nothing here catches an exception but the creation of the target folder: a failure ends
+// Nothing here catches an exception but the creation of the target folder: a failure (a
+// member that did not unpack among them, once the list names every member) ends
 // the click handler where it arises, the application's handler shows its text, and the
 // wizard stays on the folder page with its controls disabled. The uninstall list then stays
 // open; its buffered lines are written out when the form goes, at the program's end.
@@ -39,7 +40,8 @@ class TForm1 : public classlib::TForm {
   void Label4Click(classlib::TComponent* sender);
   void Timer1Timer(classlib::TComponent* sender);
   // Writes the archive resource to TempArchiveFile, unpacks it into TargetDir and appends
-  // the member paths to the uninstall list, last member first.
+  // the member paths to the uninstall list, last member first. Raises when any member did
+  // not unpack, after the list has every line.
   void Dekompresja();
 
   classlib::TImage Image1;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 
 #include "classlib/Application.h"
@@ -26,14 +27,21 @@ void MakeForms() {
 
 std::function<void()> whileShown;
 
-// Shows the picker and runs step once it is up, inside its modal loop.
+// Shows the picker and runs step once it is up, inside its modal loop. A step that leaves
+// the picker up ends the showing after a while by the close box, and fails.
 void ShowAndDo(std::function<void()> step) {
   whileShown = std::move(step);
   SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
     whileShown();
   });
+  UINT_PTR watchdog = SetTimer(nullptr, 0, 10000, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    ADD_FAILURE() << "the picker was still up";
+    PostMessageA(Form2->Handle(), WM_CLOSE, 0, 0);
+  });
   Form1->BitBtn3.Click();
+  KillTimer(nullptr, watchdog);
   EXPECT_FALSE(IsWindowVisible(Form2->Handle()));
 }
 
@@ -95,15 +103,67 @@ TEST(FolderPicker, CancelEscAndTheCloseBoxChangeNothing) {
   }
 }
 
-// In the tree itself Enter opens the highlighted folder; elsewhere it presses "&OK".
+// Enter presses "&OK" wherever the focus is, in the tree too (where it has the focus when
+// the picker opens): a highlighted entry is no opened folder.
 TEST(FolderPicker, EnterPressesOk) {
   MakeForms();
   const std::string folder = TempFolder("enter");
+  CreateDirectoryA((folder + "\\wyroznione").c_str(), nullptr);
+  for (bool inTree : {true, false}) {
+    SCOPED_TRACE(inTree ? "tree" : "drive box");
+    Form1->Edit1.SetText("C:\\Vorlekv2.5");
+    HWND focused = nullptr;
+    ShowAndDo([&] {
+      Form2->DirList.SetDirectory(folder);
+      const auto& entries = Form2->DirList.Entries();
+      EXPECT_EQ(entries.back(), folder + "\\wyroznione");
+      SendMessageA(Form2->DirList.Handle(), LB_SETCURSEL, entries.size() - 1, 0);
+      if (!inTree) Form2->DriveList.SetFocus();
+      focused = GetFocus();
+      Post(focused, WM_KEYDOWN, VK_RETURN);
+    });
+    EXPECT_EQ(focused, inTree ? Form2->DirList.Handle() : Form2->DriveList.Handle());
+    EXPECT_EQ(Form1->Edit1.Text(), folder + "\\Vorlekv2.4");
+  }
+}
+
+// Drive K: of the test prefix shows in the drive box, then loses its medium: choosing it
+// cannot switch the tree, so the box goes back to the tree's drive and "&OK" writes the
+// tree's folder.
+TEST(FolderPicker, ADriveWithoutAMediumLeavesTheBoxOnTheTreesDrive) {
+  const char* medium = "C:\\vorlek-bez-nosnika";
+  CreateDirectoryA(medium, nullptr);
+  ASSERT_NE(GetFileAttributesA("K:\\"), INVALID_FILE_ATTRIBUTES) << "no drive K: in the prefix";
+  // Wine lists only the drives its services found when they started; defining the name
+  // lists K: too.
+  ASSERT_TRUE(DefineDosDeviceA(0, "K:", medium));
+  struct Forget {
+    ~Forget() { DefineDosDeviceA(DDD_REMOVE_DEFINITION, "K:", nullptr); }
+  } forget;
+  ASSERT_TRUE(GetLogicalDrives() & (1u << ('K' - 'A')));
+  MakeForms();
+  ASSERT_NE(GetFileAttributesA("K:\\"), INVALID_FILE_ATTRIBUTES);
+  ASSERT_TRUE(RemoveDirectoryA(medium));  // the medium is taken out
+  ASSERT_EQ(GetFileAttributesA("K:\\"), INVALID_FILE_ATTRIBUTES);
+  const std::string folder = TempFolder("bez-nosnika");
+  char boxDrive = 0;
+  std::string boxText, opened;
   ShowAndDo([&] {
-    Form2->DirList.SetDirectory(folder);
+    // Checks that fail here must still end the showing.
+    EXPECT_TRUE(Form2->DirList.SetDirectory(folder));
+    HWND box = Form2->DriveList.Handle();
+    EXPECT_NE(SendMessageA(box, CB_FINDSTRING, -1, reinterpret_cast<LPARAM>("k:")), CB_ERR);
     Form2->DriveList.SetFocus();
-    Post(Form2->DriveList.Handle(), WM_KEYDOWN, VK_RETURN);
+    SendMessageA(box, WM_CHAR, 'k', 0);  // the user picks K: in the box
+    boxDrive = Form2->DriveList.Drive();
+    boxText = classlib::WindowText(box);
+    opened = Form2->DirList.Directory();
+    PressOk();
   });
+  const char treeDrive = static_cast<char>(std::tolower(static_cast<unsigned char>(folder[0])));
+  EXPECT_EQ(boxDrive, treeDrive);
+  EXPECT_EQ(boxText.substr(0, 2), std::string(1, treeDrive) + ":");
+  EXPECT_EQ(opened, folder);
   EXPECT_EQ(Form1->Edit1.Text(), folder + "\\Vorlekv2.4");
 }
 

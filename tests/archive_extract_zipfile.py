@@ -62,6 +62,8 @@ with tempfile.TemporaryDirectory() as work:
 
     results = subprocess.run([tool, "--results", "payload.zip", "again\\"], cwd=work,
                              capture_output=True)
+    if results.returncode != 0:
+        failures.append(f"--results: exit status {results.returncode}")
     for line in results.stdout.splitlines():
         if not line.startswith(b"0\t"):
             failures.append(f"--results: {line!r}")

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -146,8 +148,8 @@ SYSTEMTIME LocalWriteTime(const std::string& file) {
 }
 
 // Every member in folder (the target as the disk names it), with its bytes and time.
-void ExpectMembersIn(const std::string& folder) {
-  for (const Member& m : Payload()) {
+void ExpectMembersIn(const std::string& folder, const std::vector<Member>& members = Payload()) {
+  for (const Member& m : members) {
     const std::string path = folder + "\\" + m.path();
     const DWORD attributes = GetFileAttributesA(path.c_str());
     ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << path;
@@ -172,6 +174,9 @@ std::string ShellFolder(const char* value) {
                RRF_RT_REG_SZ, nullptr, path, &size);
   return path;
 }
+
+// The shell folders that take the wizard's shortcuts.
+const char* const kShortcutFolders[] = {"Desktop", "SendTo", "Start Menu"};
 
 struct LinkFacts {
   std::string path, folder, arguments;
@@ -226,6 +231,50 @@ void ToFolderPage(const Installer& wizard) {
 
 bool Finished(const Installer& wizard) { return wizard.Button("Zakończ") != nullptr; }
 
+// The program ends within ms, with exit code code.
+void ExpectExit(Installer& program, DWORD code = 0, DWORD ms = 10000) {
+  ASSERT_TRUE(program.WaitExit(ms)) << "the program still runs";
+  EXPECT_EQ(program.ExitCode(), code);
+}
+
+// One registry value set for a scope; what was there before (or nothing) comes back after.
+class ScopedValue {
+ public:
+  ScopedValue(HKEY root, std::string path, std::string name, DWORD type, const std::string& bytes)
+      : root_(root), path_(std::move(path)), name_(std::move(name)) {
+    DWORD size = 0;
+    had_ = RegGetValueA(root_, path_.c_str(), name_.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type_,
+                        nullptr, &size) == ERROR_SUCCESS;
+    if (had_) {
+      old_.resize(size);
+      RegGetValueA(root_, path_.c_str(), name_.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type_,
+                   old_.data(), &size);
+      old_.resize(size);
+    }
+    Set(type, bytes);
+  }
+  ~ScopedValue() {
+    if (had_)
+      Set(type_, old_);
+    else
+      RegDeleteKeyValueA(root_, path_.c_str(), name_.c_str());
+  }
+  ScopedValue(const ScopedValue&) = delete;
+  ScopedValue& operator=(const ScopedValue&) = delete;
+
+ private:
+  void Set(DWORD type, const std::string& bytes) {
+    if (RegSetKeyValueA(root_, path_.c_str(), name_.c_str(), type, bytes.data(),
+                        static_cast<DWORD>(bytes.size())) != ERROR_SUCCESS)
+      throw std::runtime_error("cannot set " + path_ + "\\" + name_);
+  }
+  HKEY root_;
+  std::string path_, name_;
+  bool had_ = false;
+  DWORD type_ = REG_NONE;
+  std::string old_;
+};
+
 // Where the folder page's labels lie in their group box.
 constexpr RECT kStatusArea{12, 52, 12 + 337, 52 + 13};
 
@@ -261,7 +310,7 @@ TEST(Wizard, WalksItsPagesAndEndsByTheCloseBox) {
   Screenshot(wizard, "wizard-2-folder.png");
 
   wizard.CloseBox();
-  EXPECT_TRUE(wizard.WaitExit(10000));
+  ExpectExit(wizard);
 }
 
 // Installs through the folder page into text; returns when the finish page shows.
@@ -291,7 +340,7 @@ void ExpectFinishPage(const Installer& wizard) {
 TEST(Wizard, InstallsThePayloadAndMakesTheShortcuts) {
   TempFolder scratch;
   const std::string target = scratch / "Vorlekv2.5";
-  for (const char* folder : {"Desktop", "SendTo", "Start Menu"})
+  for (const char* folder : kShortcutFolders)
     DeleteFileA((ShellFolder(folder) + "\\Vorlek.lnk").c_str());
   {
     Installer wizard(InstallerCopy(), scratch.Path());
@@ -299,7 +348,7 @@ TEST(Wizard, InstallsThePayloadAndMakesTheShortcuts) {
     ExpectFinishPage(wizard);
     Screenshot(wizard, "wizard-3-finish.png");
     wizard.Press(wizard.Button("Zakończ"));
-    EXPECT_TRUE(wizard.WaitExit(10000));
+    ExpectExit(wizard);
   }
   const std::string list = ReadAll(target + "\\uninstall.dat");
   EXPECT_EQ(LineCount(list), 7 + Payload().size());
@@ -307,7 +356,7 @@ TEST(Wizard, InstallsThePayloadAndMakesTheShortcuts) {
   ExpectMembersIn(target);
   EXPECT_EQ(GetFileAttributesA((scratch / "vorlek.tmp").c_str()), INVALID_FILE_ATTRIBUTES);
 
-  for (const char* folder : {"Desktop", "SendTo", "Start Menu"}) {
+  for (const char* folder : kShortcutFolders) {
     SCOPED_TRACE(folder);
     LinkFacts link = ReadLink(ShellFolder(folder) + "\\Vorlek.lnk");
     EXPECT_EQ(link.path, target + "\\Vorlek.exe");
@@ -324,10 +373,32 @@ TEST(Wizard, InstallsThePayloadAndMakesTheShortcuts) {
   std::string command = "\"" + link.path + "\"";
   ASSERT_TRUE(CreateProcessA(link.path.c_str(), command.data(), nullptr, nullptr, FALSE, 0,
                              nullptr, link.folder.c_str(), &si, &pi));
-  WaitForSingleObject(pi.hProcess, 10000);
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+  DWORD code = STILL_ACTIVE;
+  GetExitCodeProcess(pi.hProcess, &code);
+  EXPECT_EQ(code, 0u);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   EXPECT_EQ(StartLog().substr(before), command + "\t" + target + "\r\n");
+}
+
+// With Wine's heap checks on, a block used after it was freed, or freed twice, faults where a
+// plain run might pass; the crash dialog, which would wait for a person, is off.
+TEST(Wizard, EndsCleanlyWithHeapChecksOn) {
+  ScopedValue noCrashDialog(HKEY_CURRENT_USER, "Software\\Wine\\WineDbg", "ShowCrashDialog",
+                            REG_DWORD, std::string(4, '\0'));
+  const std::vector<std::pair<const char*, std::function<void(Installer&)>>> endings = {
+      {"Zakończ", [](Installer& w) { w.Press(w.Button("Zakończ")); }},
+      {"close box", [](Installer& w) { w.CloseBox(); }},
+  };
+  for (const auto& [name, end] : endings) {
+    SCOPED_TRACE(name);
+    TempFolder scratch;
+    Installer wizard(InstallerCopy(), scratch.Path(), {.environment = {"WINEDEBUG=warn+heap"}});
+    InstallInto(wizard, scratch / "Vorlekv2.5");
+    end(wizard);
+    ExpectExit(wizard, 0, 60000);
+  }
 }
 
 TEST(Wizard, TakesTheFolderWithOrWithoutAFinalBackslash) {
@@ -338,7 +409,7 @@ TEST(Wizard, TakesTheFolderWithOrWithoutAFinalBackslash) {
     Installer wizard(InstallerCopy(), scratch.Path());
     InstallInto(wizard, target + ending, /*byEnter=*/*ending != 0);
     wizard.CloseBox();
-    EXPECT_TRUE(wizard.WaitExit(10000));
+    ExpectExit(wizard);
     EXPECT_EQ(ReadAll(target + "\\uninstall.dat"), ExpectedList(target + "\\", Payload()));
   }
 }
@@ -348,16 +419,23 @@ TEST(Wizard, AnEmptyFolderTextInstallsIntoTheCurrentFolder) {
   Installer wizard(InstallerCopy(), scratch.Path());
   InstallInto(wizard, "");
   wizard.Press(wizard.Button("Zakończ"));
-  EXPECT_TRUE(wizard.WaitExit(10000));
+  ExpectExit(wizard);
   EXPECT_EQ(ReadAll(scratch / "uninstall.dat"), ExpectedList(".\\", Payload()));
   ExpectMembersIn(scratch.Path());
 }
 
 // Stops at an error box titled "Instalator" with text, which it closes; the wizard stays.
-void ExpectStopWith(Installer& wizard, const std::string& text, const std::string& status) {
+// A screenshot of both is saved under the name given.
+void ExpectStopWith(Installer& wizard, const std::string& text, const std::string& status,
+                    const std::string& screenshot = "") {
   HWND box = wizard.WaitBox("Instalator", kInstallTimeout);
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(Installer::BoxText(box), text);
+  if (!screenshot.empty()) {
+    Sleep(300);  // let it paint
+    CreateDirectoryA(kScreenshots, nullptr);
+    wizardtest::ScreenshotOf({wizard.Wizard(), box}, std::string(kScreenshots) + "\\" + screenshot);
+  }
   PostMessageA(box, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(WaitFor(10000, [&] { return !IsWindow(box); }));
   EXPECT_TRUE(wizard.Running());
@@ -369,7 +447,7 @@ void ExpectStopWith(Installer& wizard, const std::string& text, const std::strin
   EXPECT_FALSE(IsWindowEnabled(wizard.Button("&Anuluj")));
   EXPECT_TRUE(WaitFor(5000, [&] { return wizard.LabelShows(page, kStatusArea, status); }));
   wizard.CloseBox();
-  EXPECT_TRUE(wizard.WaitExit(10000));
+  ExpectExit(wizard);
 }
 
 TEST(Wizard, StopsWhenTheTargetsParentIsMissing) {
@@ -412,6 +490,92 @@ TEST(Wizard, StopsWhenTheCurrentFolderIsReadOnly) {
   ExpectHeadOnly(target);
 }
 
+// Installs into target, where the members failing (in directory order) cannot unpack: the
+// installation stops naming how many and the first of them, the others are unpacked, no
+// shortcut is made, and once the program has ended the list names every member.
+void ExpectStopAtMembersThatDoNotUnpack(const TempFolder& scratch, const std::string& target,
+                                        const std::vector<Member>& failing,
+                                        const std::string& screenshot) {
+  ASSERT_FALSE(failing.empty());
+  for (const char* folder : kShortcutFolders)
+    DeleteFileA((ShellFolder(folder) + "\\Vorlek.lnk").c_str());
+  {
+    Installer wizard(InstallerCopy(), scratch.Path());
+    ToFolderPage(wizard);
+    wizard.SetText(wizard.FolderEdit(), target);
+    wizard.Press(wizard.Button("&Dalej"));
+    ExpectStopWith(wizard,
+                   "Nie udało się rozpakować wszystkich plików programu (" +
+                       std::to_string(failing.size()) + " z " + std::to_string(Payload().size()) +
+                       "). Pierwszy z nich: " + target + "\\" + failing.front().path(),
+                   "Dekompresuje pliki...Prosze czekać!", screenshot);
+  }
+  EXPECT_EQ(ReadAll(target + "\\uninstall.dat"), ExpectedList(target + "\\", Payload()));
+  std::vector<Member> unpacked;
+  for (const Member& m : Payload())
+    if (std::none_of(failing.begin(), failing.end(),
+                     [&](const Member& f) { return f.name == m.name; }))
+      unpacked.push_back(m);
+  ExpectMembersIn(target, unpacked);
+  for (const char* folder : kShortcutFolders)
+    EXPECT_EQ(GetFileAttributesA((ShellFolder(folder) + "\\Vorlek.lnk").c_str()),
+              INVALID_FILE_ATTRIBUTES)
+        << folder;
+}
+
+TEST(Wizard, StopsWhenMembersPathsGrowTooLong) {
+  TempFolder scratch;
+  // A folder text of 233 characters, deep in folders that exist: the longest members'
+  // paths pass 259.
+  const std::string level = "Katalog o bardzo dlugiej nazwie";
+  std::string target = scratch.Path();
+  while (target.size() + 1 + 2 * level.size() < 233) {
+    target += "\\" + level;
+    ASSERT_TRUE(CreateDirectoryA(target.c_str(), nullptr)) << target;
+  }
+  target += "\\" + std::string(233 - target.size() - 1, 'V');
+  std::vector<Member> failing;
+  for (const Member& m : Payload())
+    if (target.size() + 1 + m.path().size() > 259) failing.push_back(m);
+  ExpectStopAtMembersThatDoNotUnpack(scratch, target, failing, "stop-paths-too-long.png");
+}
+
+TEST(Wizard, StopsWhenAnOldMemberFileIsReadOnly) {
+  TempFolder scratch;
+  const std::string target = scratch / "Vorlekv2.5";
+  const Member& old = Payload()[1];
+  ASSERT_FALSE(old.folder());
+  ASSERT_TRUE(CreateDirectoryA(target.c_str(), nullptr));
+  const std::string file = target + "\\" + old.path();
+  std::ofstream(file, std::ios::binary) << "wersja 2.4";
+  ASSERT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY));
+  HANDLE probe = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    CloseHandle(probe);
+    GTEST_SKIP() << "read-only files take writes (a run with rights that override permissions)";
+  }
+  ExpectStopAtMembersThatDoNotUnpack(scratch, target, {old}, "stop-read-only-member.png");
+  EXPECT_EQ(ReadAll(file), "wersja 2.4");
+}
+
+// A registered name that is no text stops the making of the wizard: the reason shows in
+// the error box, no window opens, and the program ends with exit code 1.
+TEST(Wizard, ARegisteredOwnerThatIsNoTextEndsTheProgramWithItsReason) {
+  ScopedValue owner(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion",
+                    "RegisteredOwner", REG_BINARY, "\x01\x02");
+  TempFolder scratch;
+  Installer program(InstallerCopy(), scratch.Path(), {.waitForWizard = false});
+  HWND box = program.WaitBox("Instalator", 30000);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(Installer::BoxText(box), "Invalid data type for 'RegisteredOwner'");
+  EXPECT_EQ(program.ShownWizard(), nullptr);
+  Sleep(300);  // let it paint
+  CreateDirectoryA(kScreenshots, nullptr);
+  wizardtest::ScreenshotOf({box}, std::string(kScreenshots) + "\\stop-at-start.png");
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  ExpectExit(program, 1);
+}
+
 TEST(Wizard, StopsWithAClearErrorWhenItCarriesNoArchive) {
   TempFolder scratch;
   const std::string target = scratch / "cel";
@@ -435,7 +599,7 @@ TEST(Wizard, EscOnTheFolderPageEndsTheProgram) {
   wizard.SetText(edit, scratch / "cel");
   ASSERT_TRUE(WaitFor(5000, [&] { return wizard.Focus() == edit; }));
   wizard.Key(edit, VK_ESCAPE);
-  EXPECT_TRUE(wizard.WaitExit(10000));
+  ExpectExit(wizard);
   EXPECT_EQ(GetFileAttributesA((scratch / "cel").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
@@ -462,7 +626,7 @@ TEST(Wizard, ThePickerShowsOverTheWizardAndEscChangesNothing) {
   ASSERT_TRUE(WaitFor(10000, [&] { return !IsWindowVisible(picker); }));
   EXPECT_EQ(wizardtest::TextOf(wizard.FolderEdit()), "C:\\Vorlekv2.5");
   wizard.CloseBox();
-  EXPECT_TRUE(wizard.WaitExit(10000));
+  ExpectExit(wizard);
 }
 
 }  // namespace

@@ -92,6 +92,25 @@ void WritePng(const Pixels& p, const std::string& name) {
   if (!ok) throw std::runtime_error("cannot write " + name);
 }
 
+// This process's environment with the settings added (one of the same name replaced), as
+// a block for CreateProcessA.
+std::string EnvironmentWith(const std::vector<std::string>& settings) {
+  std::vector<std::string> all;
+  char* own = GetEnvironmentStringsA();
+  for (const char* p = own; *p; p += all.back().size() + 1) all.emplace_back(p);
+  FreeEnvironmentStringsA(own);
+  for (const std::string& setting : settings) {
+    const std::string name = setting.substr(0, setting.find('=') + 1);
+    std::erase_if(all, [&](const std::string& e) {
+      return lstrcmpiA(e.substr(0, name.size()).c_str(), name.c_str()) == 0;
+    });
+    all.push_back(setting);
+  }
+  std::string block;
+  for (const std::string& e : all) block += e + '\0';
+  return block + '\0';
+}
+
 }  // namespace
 
 std::string TextOf(HWND hwnd) {
@@ -102,18 +121,18 @@ std::string TextOf(HWND hwnd) {
   return std::string(text, got);
 }
 
-Installer::Installer(const std::string& exe, const std::string& currentFolder) {
+Installer::Installer(const std::string& exe, const std::string& currentFolder,
+                     const StartOptions& options) {
   STARTUPINFOA si{};
   si.cb = sizeof si;
   std::string command = "\"" + exe + "\"";
-  if (!CreateProcessA(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+  std::string environment = EnvironmentWith(options.environment);
+  if (!CreateProcessA(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0,
+                      options.environment.empty() ? nullptr : environment.data(),
                       currentFolder.c_str(), &si, &pi_))
     throw std::runtime_error("cannot start " + exe);
-  WaitFor(30000, [&] {
-    for (HWND w : WindowsOf(pi_.dwProcessId))
-      if (IsWindowVisible(w) && TextOf(w) == kWizardCaption) wizard_ = w;
-    return wizard_ != nullptr;
-  });
+  if (!options.waitForWizard) return;
+  WaitFor(30000, [&] { return (wizard_ = ShownWizard()) != nullptr; });
   if (!wizard_) throw std::runtime_error("the wizard did not show");
   WaitForInputIdle(pi_.hProcess, 5000);
 }
@@ -130,6 +149,18 @@ Installer::~Installer() {
 bool Installer::Running() const { return WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT; }
 
 bool Installer::WaitExit(DWORD ms) { return WaitForSingleObject(pi_.hProcess, ms) == WAIT_OBJECT_0; }
+
+DWORD Installer::ExitCode() const {
+  DWORD code = STILL_ACTIVE;
+  GetExitCodeProcess(pi_.hProcess, &code);
+  return code;
+}
+
+HWND Installer::ShownWizard() const {
+  for (HWND w : WindowsOf(pi_.dwProcessId))
+    if (IsWindowVisible(w) && TextOf(w) == kWizardCaption) return w;
+  return nullptr;
+}
 
 std::vector<Control> Installer::Controls() const { return Descendants(wizard_); }
 
@@ -248,6 +279,9 @@ void ScreenshotOf(const std::vector<HWND>& windows, const std::string& png) {
     GetWindowRect(w, &one);
     UnionRect(&r, &r, &one);
   }
+  // What lies off the screen has no pixels to take.
+  const RECT screenArea{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  IntersectRect(&r, &r, &screenArea);
   HDC screen = GetDC(nullptr);
   Pixels p = Grab(screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
   ReleaseDC(nullptr, screen);

@@ -28,10 +28,19 @@ bool WaitFor(DWORD ms, const auto& condition) {
   }
 }
 
+// How the program is started.
+struct StartOptions {
+  // "NAME=value" settings that the program's environment has beside this process's own.
+  std::vector<std::string> environment{};
+  // Waits for the wizard to show; without it the program may still be starting.
+  bool waitForWizard = true;
+};
+
 class Installer {
  public:
   // Starts exe with currentFolder as its current folder and waits for the wizard.
-  Installer(const std::string& exe, const std::string& currentFolder);
+  Installer(const std::string& exe, const std::string& currentFolder,
+            const StartOptions& options = {});
   ~Installer();  // ends the program if it still runs
   Installer(const Installer&) = delete;
   Installer& operator=(const Installer&) = delete;
@@ -40,6 +49,10 @@ class Installer {
   bool Running() const;
   // Waits for the program to end; false when it still runs after ms.
   bool WaitExit(DWORD ms);
+  // The program's exit code; STILL_ACTIVE while it runs.
+  DWORD ExitCode() const;
+  // The program's visible window with the wizard's caption, or nullptr.
+  HWND ShownWizard() const;
 
   // The wizard's windowed controls, and one of them by class and exact text.
   std::vector<Control> Controls() const;

@@ -50,7 +50,9 @@ int main(int argc, char** argv) {
     Shot(wizard, folder, "wizard-3-finish.png");
     std::printf("installed into %s\n", wizardtest::TextOf(wizard.FolderEdit()).c_str());
     wizard.Press(wizard.Button("Zakończ"));
-    wizard.WaitExit(10000);
+    if (!wizard.WaitExit(10000)) throw std::runtime_error("the installer did not end");
+    if (DWORD code = wizard.ExitCode())
+      throw std::runtime_error("the installer ended with exit code " + std::to_string(code));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "wizard_walk: %s\n", e.what());
     return 1;
