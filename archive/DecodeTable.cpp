@@ -1,9 +1,9 @@
 #include "archive/DecodeTable.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <iterator>
 
-#include "rtl/SysUtils.h"
+#include "rtl/Memory.h"
 
 namespace archive {
 namespace {
@@ -32,8 +32,8 @@ class BlockChain {
 
   TDecodeEntry* Append(unsigned width) {
     const size_t entries = size_t{1} << width;
-    auto* block = static_cast<TDecodeEntry*>(std::calloc(entries + 1, sizeof(TDecodeEntry)));
-    if (!block) throw rtl::EOutOfMemory();
+    auto* block =
+        static_cast<TDecodeEntry*>(rtl::AllocateZeroed((entries + 1) * sizeof(TDecodeEntry)));
     block->Value = static_cast<uint16_t>(entries);
     if (last_)
       last_->Next = block + 1;
@@ -189,7 +189,7 @@ void FreeDecodeTables(TDecodeEntry* Table) {
   while (Table) {
     TDecodeEntry* header = Table - 1;
     Table = header->Next;
-    std::free(header);
+    rtl::Release(header);
   }
 }
 

@@ -25,6 +25,10 @@ bool HasParentStep(const std::string& name) {
   }
 }
 
+bool LeavesTargetFolder(const std::string& name) {
+  return HasParentStep(name) || name.find(':') != std::string::npos;
+}
+
 bool FolderExists(const char* path) {
   uint32_t attributes = 0;
   return os::GetAttributes(path, attributes) == os::kOk && (attributes & os::kAttrDirectory);
@@ -58,7 +62,7 @@ ExtractArchiveResult ExtractArchive(const std::string& ArchiveName, const std::s
   ListArchiveMembers(ArchiveName.c_str(), members);
   const int highBound = static_cast<int>(FileNames.size()) - 1;
   for (const ArchiveMemberItem& member : members) {
-    if (HasParentStep(member.Name)) continue;
+    if (LeavesTargetFolder(member.Name)) continue;
     ++result.Members;
     std::string full = TargetDir + member.Name;
     bool unpacked = false;

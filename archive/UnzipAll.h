@@ -33,10 +33,11 @@ struct ExtractArchiveResult {
 // FileCount is incremented and TargetDir + the member's name is stored in
 // FileNames[FileCount] and in CurrentFile, whatever the member's outcome. Slot 0 is never
 // written; FileNames.size() - 1 is the high bound: a member that would need a slot beyond
-// it is not unpacked (nothing could ever remove it). Members
-// with a ".." component are passed over unrecorded. Failures are counted in the result,
-// which callers may ignore; may raise rtl::EInOutError (archive size unknown, a partly
-// written file that cannot be deleted).
+// it is not unpacked (nothing could ever remove it). Members that would leave the target
+// folder (LeavesTargetFolder) are passed over unrecorded. Failures are counted in the
+// result, which callers may ignore. Exceptions pass through: rtl::EInOutError (archive size
+// unknown, a partly written file that cannot be deleted), rtl::EOutOfMemory; a member they
+// interrupt leaves no file.
 ExtractArchiveResult ExtractArchive(const std::string& ArchiveName, const std::string& TargetDir,
                     std::vector<std::string>& FileNames, int& FileCount,
                     std::string& CurrentFile);
@@ -54,5 +55,10 @@ void ForceFolderPath(const std::string& path);
 
 // True when a member name has a ".." component: a step out of the target folder.
 bool HasParentStep(const std::string& name);
+
+// True when a member name would leave the target folder: a ".." component, or a ":" in any
+// place (on Windows a drive, "D:" or "C:..", that moves the folder walk elsewhere, or a
+// stream of a file, "f.txt:s").
+bool LeavesTargetFolder(const std::string& name);
 
 }  // namespace archive

@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "archive/unzip_state.h"
+#include "rtl/Faults.h"
+#include "rtl/SysUtils.h"
 #include "rtl/os.h"
+#include "tests/support/BitWriter.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ZipWriter.h"
 
@@ -98,6 +102,10 @@ TEST(ExtractArchive, MembersThatStepOutOfTheTargetArePassedOver) {
                                  .Add(ZipMember::Stored("a/../../y.txt", "escape"))
                                  .Add(ZipMember::Folder("../up/"))
                                  .Add(ZipMember::Stored("..", "escape"))
+                                 .Add(ZipMember::Stored("p/C:../C:../ESCAPED/f.txt", "escape"))
+                                 .Add(ZipMember::Stored("b/D:/x/f.txt", "escape"))
+                                 .Add(ZipMember::Stored("f.txt:s", "hidden stream"))
+                                 .Add(ZipMember::Folder("q/D:/"))
                                  .Add(ZipMember::Stored("a..b/..c", "kept"))
                                  .Build());
   InstalledPaths paths;
@@ -109,6 +117,8 @@ TEST(ExtractArchive, MembersThatStepOutOfTheTargetArePassedOver) {
   EXPECT_FALSE(scratch.Exists("x.txt"));
   EXPECT_FALSE(scratch.Exists("y.txt"));
   EXPECT_FALSE(scratch.Exists("up"));
+  for (const char* made : {"t\\p", "t\\b", "t\\f.txt:s", "t\\q"})
+    EXPECT_FALSE(scratch.Exists(made)) << made;
 }
 
 TEST(ExtractArchive, NothingIsRecordedForWhatIsNoUsableArchive) {
@@ -213,14 +223,20 @@ TEST(ForceFolderPath, CreatesOutermostFirstAndNeverShortNames) {
   EXPECT_TRUE(FolderExists("."));
 }
 
-TEST(HasParentStep, FindsDotDotComponentsOnly) {
-  EXPECT_TRUE(HasParentStep(".."));
-  EXPECT_TRUE(HasParentStep("..\\x"));
-  EXPECT_TRUE(HasParentStep("a\\..\\x"));
-  EXPECT_TRUE(HasParentStep("a\\.."));
-  EXPECT_FALSE(HasParentStep("a..\\..b"));
-  EXPECT_FALSE(HasParentStep("."));
-  EXPECT_FALSE(HasParentStep("...\\x"));
+TEST(LeavesTargetFolder, DotDotComponentsAndColonsAnywhere) {
+  struct Case {
+    const char* name;
+    bool parentStep, leaves;
+  } cases[] = {
+      {"..", true, true},        {"..\\x", true, true},      {"a\\..\\x", true, true},
+      {"a\\..", true, true},     {"a..\\..b", false, false}, {".", false, false},
+      {"...\\x", false, false},  {"C:\\x", false, true},     {"p\\C:..\\x", false, true},
+      {"b\\D:\\x", false, true}, {"f.txt:s", false, true},   {"folder:\\", false, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HasParentStep(c.name), c.parentStep) << c.name;
+    EXPECT_EQ(LeavesTargetFolder(c.name), c.leaves) << c.name;
+  }
 }
 
 TEST(ExtractArchive, ASelfExtractingArchiveUnpacksBehindItsDosProgram) {
@@ -238,4 +254,30 @@ TEST(ExtractArchive, ASelfExtractingArchiveUnpacksBehindItsDosProgram) {
     EXPECT_EQ(scratch.ReadFile("sfx\\app\\run.txt"), "inside");
     fs::remove_all("sfx");
   }
+}
+
+// An exception in the middle of a member passes through with the paths recorded so far:
+// the members before it stand unpacked, the interrupted one leaves no file.
+TEST(ExtractArchive, AnExceptionPassesThroughAndTheInterruptedMemberLeavesNoFile) {
+  ScratchFolder scratch;
+  const std::string data = testsupport::PseudoRandomBytes(100000);
+  scratch.WriteFile(
+      "p.zip",
+      ZipWriter()
+          .Add(ZipMember::Stored("first.txt", "1"))
+          .Add(ZipMember::Raw("big.bin", 8, testsupport::FixedCodeLiterals(data, 20000), data))
+          .Add(ZipMember::Stored("never.txt", "3"))
+          .Build());
+  // Allocations: the directory, the first member's window, the second's, then two tables
+  // for each block of the second: the 8th is in its third block, after a window is written.
+  rtl::faults::RaiseAt(rtl::faults::Site::Allocation, 8);
+  InstalledPaths paths;
+  EXPECT_THROW(Extract("p.zip", "t\\", paths), rtl::EOutOfMemory);
+  rtl::faults::Disarm();
+  archive::State.ExtractInProgress = false;  // the interrupted extraction is over for this test
+  EXPECT_EQ(paths.FileCount, 2);
+  EXPECT_EQ(paths.CurrentFile, "t\\big.bin");
+  EXPECT_EQ(scratch.ReadFile("t\\first.txt"), "1");
+  EXPECT_FALSE(scratch.Exists("t\\big.bin"));
+  EXPECT_FALSE(scratch.Exists("t\\never.txt"));
 }

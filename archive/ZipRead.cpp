@@ -5,6 +5,7 @@
 
 #include "archive/packdefs.h"
 #include "rtl/FolderChange.h"
+#include "rtl/Memory.h"
 #include "rtl/SysUtils.h"
 
 namespace archive {
@@ -19,6 +20,10 @@ struct SaveArea {
   uint32_t ValidBytes = 0;
 };
 
+// The DOS program header: bytes used in the image's last 512-byte page, and its pages.
+constexpr int DosLastPageBytesAt = 2;
+constexpr int DosPagesAt = 4;
+
 bool IsWindowed(const TZipDirEntry& entry) { return entry.DirBufferSize == DirWindowSize; }
 
 SaveArea& Save(const TZipDirEntry& entry) {
@@ -26,16 +31,15 @@ SaveArea& Save(const TZipDirEntry& entry) {
 }
 
 uint8_t* AllocateBuffer(uint32_t size, bool windowed) {
-  size_t bytes = windowed ? DirWindowSize + sizeof(SaveArea) : (size ? size : 1);
-  auto* buffer = new (std::nothrow) uint8_t[bytes];
-  if (!buffer) throw rtl::EOutOfMemory();
+  size_t bytes = windowed ? DirWindowSize + sizeof(SaveArea) : size;
+  auto* buffer = static_cast<uint8_t*>(rtl::AllocateZeroed(bytes));
   if (windowed) new (buffer + DirWindowSize) SaveArea();
   return buffer;
 }
 
 void FreeBuffer(TZipDirEntry& entry) {
   if (IsWindowed(entry)) Save(entry).~SaveArea();
-  delete[] entry.DirBuffer;
+  rtl::Release(entry.DirBuffer);
   entry.DirBuffer = nullptr;
 }
 
@@ -44,13 +48,8 @@ uint32_t DataEnd(const TZipDirEntry& entry) {
   return IsWindowed(entry) ? Save(entry).ValidBytes : entry.DirBufferSize;
 }
 
-// 46 + name + extra field + comment, for a header with its fixed part in the buffer.
-uint32_t HeaderExtent(const uint8_t* h) {
-  return CentralHeaderSize + ReadLe16(h + 28) + ReadLe16(h + 30) + ReadLe16(h + 32);
-}
-
 bool HeaderFits(const uint8_t* h, uint32_t remain) {
-  return remain >= CentralHeaderSize && HeaderExtent(h) <= remain;
+  return remain >= CentralHeader::Size && CentralHeader::Decode(h).Extent() <= remain;
 }
 
 // Moves the unread tail to the front and fills the window behind it from the archive.
@@ -77,13 +76,13 @@ int64_t FindEndRecord(rtl::UntypedFile& file, int64_t size, uint32_t& offset) {
     if (file.Seek(start) != 0 || file.BlockRead(block, static_cast<uint32_t>(length), got) != 0 ||
         got != length)
       return -1;
-    for (int64_t i = length - EndRecordSize; i >= 0; --i)
+    for (int64_t i = length - EndRecord::Size; i >= 0; --i)
       if (HasSignature(block + i, EndOfDirSignature)) {
-        offset = ReadLe32(block + i + 16);
+        offset = EndRecord::Decode(block + i).DirectoryOffset;
         return start + i;
       }
     if (start == 0) return -1;
-    start -= length - EndRecordSize;
+    start -= length - EndRecord::Size;
     if (start < 0) start = 0;
   }
 }
@@ -93,8 +92,8 @@ int64_t FindEndRecord(rtl::UntypedFile& file, int64_t size, uint32_t& offset) {
 int TryChangeFolder(const char* path) { return static_cast<int>(rtl::ChangeFolderResult(path)); }
 
 bool HasArchiveAfterStub(uint8_t (&header)[10], rtl::UntypedFile& file) {
-  int64_t pages = ReadLe16(header + 4);
-  int64_t last = ReadLe16(header + 2);
+  int64_t pages = ReadLe16(header + DosPagesAt);
+  int64_t last = ReadLe16(header + DosLastPageBytesAt);
   int64_t end = last == 0 ? pages * 512 : (pages - 1) * 512 + last;
   if (end <= 0) return false;
   uint32_t got = 0;
@@ -142,7 +141,7 @@ int OpenZipDirectory(const char* name, TZipDirEntry& entry) {
     file.Close();
     return ReaderOpenFailed;
   }
-  if (end < CentralHeaderSize) {
+  if (end < CentralHeader::Size) {
     file.Close();
     return ReaderNoDirectory;
   }
@@ -186,26 +185,29 @@ int ParseCentralEntry(TZipDirEntry& entry) {
   const uint8_t* h = entry.DirBuffer + entry.DirPosition;
   uint32_t remain = DataEnd(entry) - entry.DirPosition;
   if (remain >= 4 && HasSignature(h, EndOfDirSignature)) return ReaderEnd;
-  if (!HeaderFits(h, remain) || !HasSignature(h, CentralHeaderSignature)) return ReaderEnd;
+  if (remain < CentralHeader::Size || !HasSignature(h, CentralHeaderSignature)) return ReaderEnd;
+  const CentralHeader header = CentralHeader::Decode(h);
+  if (header.Extent() > remain) return ReaderEnd;
 
-  entry.UncompressedSize = ReadLe32(h + 24);
-  entry.CompressedSize = ReadLe32(h + 20);
-  entry.Attributes = h[5] == 0 ? h[38] : 0;  // DOS attributes only from an MS-DOS host
-  entry.DosDateTime = ReadLe32(h + 12);
-  entry.FileCrc = ReadLe32(h + 16);
-  entry.Flags = ReadLe16(h + 8);
-  entry.HeaderOffset = ReadLe32(h + 42);
-  entry.Method = ReadLe16(h + 10);
+  entry.UncompressedSize = header.UncompressedSize;
+  entry.CompressedSize = header.CompressedSize;
+  // DOS attributes only from an MS-DOS host: the low byte of the external attributes.
+  entry.Attributes = header.HostSystem == 0 ? header.ExternalAttributes & 0xFF : 0;
+  entry.DosDateTime = header.DosDateTime;
+  entry.FileCrc = header.Crc;
+  entry.Flags = header.Flags;
+  entry.HeaderOffset = header.LocalHeaderOffset;
+  entry.Method = header.Method;
 
-  uint16_t nameLength = ReadLe16(h + 28);
+  const uint8_t* name = h + CentralHeader::Size;
   int n = 0;
-  while (n < nameLength && n < MaxMemberName && h[CentralHeaderSize + n] != 0) {
-    char c = static_cast<char>(h[CentralHeaderSize + n]);
+  while (n < header.NameLength && n < MaxMemberName && name[n] != 0) {
+    char c = static_cast<char>(name[n]);
     entry.MemberName[n++] = c == '/' ? '\\' : c;
   }
   entry.MemberName[n] = '\0';
 
-  entry.DirPosition = static_cast<uint16_t>(entry.DirPosition + HeaderExtent(h));
+  entry.DirPosition = static_cast<uint16_t>(entry.DirPosition + header.Extent());
   return ReaderOk;
 }
 

@@ -9,16 +9,13 @@
 
 #include <cstdint>
 
+#include "archive/packdefs.h"
 #include "rtl/UntypedFile.h"
 
 namespace archive {
 
-inline constexpr uint8_t CentralHeaderSignature[4] = {'P', 'K', 1, 2};
-inline constexpr uint8_t LocalHeaderSignature[4] = {'P', 'K', 3, 4};
 inline constexpr uint32_t EndSearchBlock = 4096;
 inline constexpr uint16_t DirWindowSize = 64000;
-inline constexpr int EndRecordSize = 22;
-inline constexpr int CentralHeaderSize = 46;
 inline constexpr int MaxMemberName = 259;
 
 // Results of OpenZipDirectory and NextZipEntry.

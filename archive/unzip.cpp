@@ -3,7 +3,7 @@
 #include "archive/unzip.h"
 
 #include <cstring>
-#include <new>
+#include <exception>
 #include <string>
 
 #include "archive/Crc32.h"
@@ -13,6 +13,7 @@
 #include "archive/unzip_host.h"
 #include "archive/unzip_paths.h"
 #include "archive/unzip_state.h"
+#include "rtl/Memory.h"
 #include "rtl/SysUtils.h"
 
 namespace os = rtl::os;
@@ -25,7 +26,6 @@ namespace {
 
 // An extraction whose last pump is older than this counts as abandoned.
 constexpr uint32_t BusyTimeout = 60000;
-constexpr int LocalHeaderSize = 30;
 constexpr uint16_t FlagEncrypted = 0x0001;
 constexpr uint16_t FlagDataDescriptor = 0x0008;
 // What the reader takes of a data descriptor: its signature and the CRC.
@@ -67,21 +67,21 @@ int Decode(uint16_t method) {
 }
 
 // The member's output window, and what must not outlive the call when an exception leaves
-// ExtractMember: the window itself and the open files. ExtractInProgress is left to the
+// ExtractMember: the window itself and the open archive. ExtractInProgress is left to the
 // caller, which clears it only on a return.
 class MemberScope {
  public:
-  MemberScope() {
-    window_ = new (std::nothrow) uint8_t[OutputWindowSize]();
-    if (!window_) throw rtl::EOutOfMemory();
+  MemberScope() : window_(static_cast<uint8_t*>(rtl::AllocateZeroed(OutputWindowSize))) {
     State.OutputWindow = window_;
   }
   ~MemberScope() {
-    if (State.ArchiveFile.IsOpen()) State.ArchiveFile.Close();
-    if (State.OutputFile.IsOpen()) os::Close(State.OutputFile);
+    try {
+      if (State.ArchiveFile.IsOpen()) State.ArchiveFile.Close();  // its error is of no use
+    } catch (...) {  // may run while an exception unwinds: never raise again
+    }
     State.OutputWindow = nullptr;
     State.OutputLimited = false;  // a decoder driven on its own writes unlimited
-    delete[] window_;
+    rtl::Release(window_);
   }
   MemberScope(const MemberScope&) = delete;
   MemberScope& operator=(const MemberScope&) = delete;
@@ -89,6 +89,38 @@ class MemberScope {
  private:
   uint8_t* window_;
 };
+
+// The output file from its creation on. An exception that leaves ExtractMember meanwhile
+// (out of memory in a decoder, say) takes the file with it: a truncated file would pass for
+// an unpacked one. Returns settle the file's fate themselves. Never raises, since it runs
+// while an exception unwinds; an erase that fails then is passed over.
+class CreatedOutput {
+ public:
+  explicit CreatedOutput(const char* name) : name_(name), exceptions_(std::uncaught_exceptions()) {}
+  ~CreatedOutput() {
+    if (std::uncaught_exceptions() <= exceptions_) return;
+    try {
+      if (State.OutputFile.IsOpen()) os::Close(State.OutputFile);
+      os::EraseFile(name_);
+    } catch (...) {
+    }
+  }
+  CreatedOutput(const CreatedOutput&) = delete;
+  CreatedOutput& operator=(const CreatedOutput&) = delete;
+
+ private:
+  const char* name_;
+  int exceptions_;
+};
+
+// True when a component after the first holds ":". On Windows such a component is a drive
+// ("D:", "C:..") that takes the folder walk and the file out of the output's folder, or
+// names a stream of a file ("f.txt:s"); the first component may name the drive. The system
+// splits at "/" as well as at "\".
+bool HasColonPastFirstComponent(const char* name) {
+  const char* separator = std::strpbrk(name, "\\/");
+  return separator && std::strchr(separator, ':');
+}
 
 uint16_t* NoticeWord() { return reinterpret_cast<uint16_t*>(&State.LastPercent); }
 
@@ -146,20 +178,21 @@ uint32_t ReadDescriptorCrc(uint16_t method) {
 // window are behind it. Leaves the archive open on early returns; the scope closes it.
 int ExtractOpenMember(const char* OutName, uint16_t Attr, uint32_t Offset,
                       uintptr_t NotifyWindow, int16_t NotifyId) {
-  uint8_t* header = State.InputBuffer;
+  uint8_t* bytes = State.InputBuffer;
   uint32_t got = 0;
   if (State.ArchiveFile.Seek(Offset) != os::kOk) return ExtractArchiveError;
-  if (State.ArchiveFile.Read(header, LocalHeaderSize, got) != os::kOk ||
-      got != LocalHeaderSize || !HasSignature(header, LocalHeaderSignature))
+  if (State.ArchiveFile.Read(bytes, LocalHeader::Size, got) != os::kOk ||
+      got != LocalHeader::Size || !HasSignature(bytes, LocalHeaderSignature))
     return ExtractArchiveError;
 
-  const uint32_t dataStart = Offset + LocalHeaderSize + ReadLe16(header + 26) + ReadLe16(header + 28);
-  const uint32_t packedTime = ReadLe32(header + 10);
-  const uint16_t method = ReadLe16(header + 8);
-  State.MemberFlags = ReadLe16(header + 6);
-  State.CompressedSize = static_cast<int32_t>(ReadLe32(header + 18));
-  State.UncompressedSize = static_cast<int32_t>(ReadLe32(header + 22));
-  uint32_t expectedCrc = ReadLe32(header + 14);
+  const LocalHeader header = LocalHeader::Decode(bytes);
+  const uint32_t dataStart = Offset + header.DataOffset();  // a 32-bit sum
+  const uint32_t packedTime = header.DosDateTime;
+  const uint16_t method = header.Method;
+  State.MemberFlags = header.Flags;
+  State.CompressedSize = static_cast<int32_t>(header.CompressedSize);
+  State.UncompressedSize = static_cast<int32_t>(header.UncompressedSize);
+  uint32_t expectedCrc = header.Crc;
   if ((State.MemberFlags & FlagDataDescriptor) && method != 0 && State.CompressedSize == 0) {
     State.CompressedSize = State.UncompressedSize = UnknownSizeSentinel;
     expectedCrc = 0;
@@ -178,6 +211,7 @@ int ExtractOpenMember(const char* OutName, uint16_t Attr, uint32_t Offset,
   std::memcpy(name, OutName, length + 1);
   if (appendSeparator) std::strcpy(name + length, "\\");
   const bool isFolder = name[0] != '\0' && name[std::strlen(name) - 1] == '\\';
+  if (HasColonPastFirstComponent(name)) return ExtractWriteError;
 
   uint32_t created = isFolder ? os::kPathNotFound : os::CreateReadWrite(name, State.OutputFile);
   if (created == os::kPathNotFound) {
@@ -186,6 +220,7 @@ int ExtractOpenMember(const char* OutName, uint16_t Attr, uint32_t Offset,
     created = os::CreateReadWrite(name, State.OutputFile);
   }
   if (created != os::kOk) return ExtractWriteError;
+  CreatedOutput output(name);
 
   State.InputExhausted = false;
   State.NotifyWindow = NotifyWindow;

@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "archive/decoders.h"
 #include "archive/unzip_paths.h"
 #include "archive/unzip_state.h"
+#include "rtl/Faults.h"
+#include "rtl/SysUtils.h"
 #include "rtl/os.h"
+#include "tests/support/BitWriter.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ZipWriter.h"
 
@@ -21,6 +25,7 @@ using testsupport::ZipLayout;
 using testsupport::ZipMember;
 using testsupport::ZipWriter;
 namespace os = rtl::os;
+namespace faults = rtl::faults;
 
 namespace {
 
@@ -31,6 +36,15 @@ int ExtractOne(const ScratchFolder& scratch, const ZipMember& member, const char
   ZipLayout layout;
   scratch.WriteFile("t.zip", ZipWriter().Add(member).Build(&layout));
   return ExtractMember("t.zip", out, attr, layout.LocalOffsets[0], 0, 0);
+}
+
+// Every file and folder under the current folder, "/"-separated, folders ending in "/".
+std::set<std::string> Tree() {
+  std::set<std::string> found;
+  for (const auto& e : std::filesystem::recursive_directory_iterator("."))
+    found.insert(std::filesystem::relative(e.path()).generic_string() +
+                 (e.is_directory() ? "/" : ""));
+  return found;
 }
 
 os::LocalTime WriteTime(const char* name) {
@@ -102,34 +116,14 @@ TEST(ExtractMember, FailuresLeaveNoFileBehind) {
   }
 }
 
-namespace {
-
-// Deflate data of stored blocks only: any bytes, with exact control of what decodes.
-std::string DeflateStoredBlocks(const std::string& data) {
-  std::string out;
-  size_t at = 0;
-  do {
-    const size_t n = std::min<size_t>(65535, data.size() - at);
-    out += static_cast<char>(at + n == data.size() ? 1 : 0);
-    for (uint16_t v : {static_cast<uint16_t>(n), static_cast<uint16_t>(~n)}) {
-      out += static_cast<char>(v & 0xFF);
-      out += static_cast<char>(v >> 8);
-    }
-    out.append(data, at, n);
-    at += n;
-  } while (at < data.size());
-  return out;
-}
-
-}  // namespace
-
 TEST(ExtractMember, OutputBeyondTheDeclaredSizeIsDamage) {
   ScratchFolder scratch;
   const std::string data = testsupport::PseudoRandomBytes(200000);
   // The CRC always matches the whole data: only the size can tell.
   auto claiming = [&](uint16_t method, uint32_t size, Descriptor descriptor = Descriptor::None) {
-    ZipMember m = method == 0 ? ZipMember::Stored("m", data)
-                              : ZipMember::Raw("m", 8, DeflateStoredBlocks(data), data);
+    ZipMember m = method == 0
+                      ? ZipMember::Stored("m", data)
+                      : ZipMember::Raw("m", 8, testsupport::DeflateStoredBlocks(data), data);
     m.UncompressedSize = size;
     m.DataDescriptor = descriptor;
     return m;
@@ -324,6 +318,38 @@ TEST(ExtractMember, FolderNamesCreateFoldersOnly) {
   EXPECT_EQ(ExtractOne(scratch, ZipMember::Stored("m", "x"), "\\"), ExtractOk);
 }
 
+// On Windows a component such as "C:.." or "D:" moves the folder walk to another folder or
+// drive, and "f.txt:s" names a hidden stream: such names are refused before anything is
+// made. Only the first component may name a drive.
+TEST(ExtractMember, AColonPastTheFirstComponentIsRefusedBeforeAnythingIsMade) {
+  ScratchFolder scratch;
+  scratch.WriteFile("t\\f.txt", "earlier");
+  struct Case {
+    const char* out;
+    uint16_t attr;
+  } cases[] = {
+      {"t\\p\\C:..\\C:..\\ESCAPED\\f.txt", 0},
+      {"t\\b\\D:\\x\\f.txt", 0},
+      {"t\\f.txt:s", 0},
+      {"t\\D:rel.txt", 0},
+      {"new\\C:..\\..\\up.txt", 0},
+      {"t\\q\\D:\\y\\", 0},  // folder names
+      {"t\\C:..\\up", FolderAttribute},
+      {"t/C:../w.txt", 0},  // the system splits at "/" too
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out);
+    ZipLayout layout;
+    scratch.WriteFile("t.zip", ZipWriter().Add(ZipMember::Stored("m", "x")).Build(&layout));
+    const std::set<std::string> before = Tree();
+    EXPECT_EQ(ExtractMember("t.zip", c.out, c.attr, layout.LocalOffsets[0], 0, 0),
+              ExtractWriteError);
+    EXPECT_EQ(Tree(), before);
+  }
+  EXPECT_EQ(scratch.ReadFile("t\\f.txt"), "earlier");
+  EXPECT_EQ(ExtractOne(scratch, ZipMember::Stored("m", "x"), "t\\p\\ok.txt"), ExtractOk);
+}
+
 TEST(ExtractMember, OutputsThatCannotBeWrittenGive2) {
   ScratchFolder scratch;
   scratch.WriteFile("ro.txt", "keep");
@@ -453,4 +479,63 @@ TEST(PathOperations, AnInvalidDosTimeStillGivesAFile) {
   m.DosDateTime = 0;  // month 0, day 0
   EXPECT_EQ(ExtractOne(scratch, m, "out.txt"), ExtractOk);
   EXPECT_EQ(scratch.ReadFile("out.txt"), "dated nowhere");
+}
+
+namespace {
+
+// Ends every run with the seam inert, whatever the test did.
+struct InertSeamAfterwards {
+  ~InertSeamAfterwards() { faults::Disarm(); }
+};
+
+}  // namespace
+
+// An exception at any allocation or file operation of a member (out of memory in a
+// decoder, say) propagates, and no output file is left to pass for an unpacked one: the
+// file is closed and erased while the exception unwinds. The extraction still counts as
+// running, as after any exception, and its window and archive are let go.
+TEST(ExtractMember, AnExceptionAnywhereLeavesNoOutputFile) {
+  ScratchFolder scratch;
+  InertSeamAfterwards inert;
+  const std::string data = testsupport::PseudoRandomBytes(100000);
+  const ZipMember members[] = {
+      ZipMember::Stored("stored", data),  // written in several blocks
+      ZipMember::Raw("deflated", 8, testsupport::FixedCodeLiterals(data, 20000), data),
+  };
+  for (const ZipMember& member : members) {
+    ZipLayout layout;
+    scratch.WriteFile("t.zip", ZipWriter().Add(member).Build(&layout));
+    for (faults::Site site : {faults::Site::Allocation, faults::Site::FileOperation}) {
+      const bool allocation = site == faults::Site::Allocation;
+      SCOPED_TRACE(member.Name + (allocation ? ", allocation" : ", file operation"));
+      faults::Disarm();
+      ASSERT_EQ(ExtractMember("t.zip", "out.bin", 0, layout.LocalOffsets[0], 0, 0), ExtractOk);
+      const int operations = faults::Count(site);
+      ASSERT_GE(operations, 1);
+      std::filesystem::remove("out.bin");
+      for (int k = 1; k <= operations; ++k) {
+        SCOPED_TRACE(k);
+        faults::RaiseAt(site, k);
+        if (allocation)
+          EXPECT_THROW(ExtractMember("t.zip", "out.bin", 0, layout.LocalOffsets[0], 0, 0),
+                       rtl::EOutOfMemory);
+        else
+          EXPECT_THROW(ExtractMember("t.zip", "out.bin", 0, layout.LocalOffsets[0], 0, 0),
+                       faults::EInjectedFault);
+        faults::Disarm();
+        EXPECT_FALSE(scratch.Exists("out.bin"));
+        EXPECT_TRUE(State.ExtractInProgress);
+        EXPECT_EQ(State.OutputWindow, nullptr);
+        EXPECT_FALSE(State.ArchiveFile.IsOpen());
+        State.ExtractInProgress = false;
+        if (HasFailure()) return;  // the first point that leaves a file tells enough
+      }
+    }
+  }
+  // An exception before the output is made leaves an earlier file of its name as it was.
+  scratch.WriteFile("out.bin", "earlier");
+  faults::RaiseAt(faults::Site::FileOperation, 1);  // opening the archive
+  EXPECT_THROW(ExtractMember("t.zip", "out.bin", 0, 0, 0, 0), faults::EInjectedFault);
+  State.ExtractInProgress = false;
+  EXPECT_EQ(scratch.ReadFile("out.bin"), "earlier");
 }

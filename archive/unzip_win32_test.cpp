@@ -9,7 +9,9 @@
 #include "archive/UnzipAll.h"
 #include "archive/unzip.h"
 #include "archive/unzip_state.h"
+#include "rtl/Faults.h"
 #include "rtl/SysUtils.h"
+#include "tests/support/BitWriter.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ZipWriter.h"
 
@@ -241,4 +243,30 @@ TEST(ExtractArchiveWin32, AnIoExceptionPassesThroughWithThePathsRecordedSoFar) {
   EXPECT_EQ(currentFile, "t\\held.bin");
   EXPECT_EQ(scratch.ReadFile("t\\first.txt"), "1");
   EXPECT_FALSE(scratch.Exists("t\\never.txt"));
+}
+
+// The erase of an interrupted member's file may fail while the exception unwinds (the file
+// is held open by another program): it is passed over, and the first exception is the one
+// that arrives.
+TEST(ExtractMemberWin32, AnInterruptedMemberWhoseFileCannotBeErasedRaisesItsOwnException) {
+  ScratchFolder scratch;
+  const std::string data = testsupport::PseudoRandomBytes(100000);
+  ZipLayout layout;
+  scratch.WriteFile(
+      "t.zip", ZipWriter()
+                   .Add(ZipMember::Raw("m", 8, testsupport::FixedCodeLiterals(data, 20000), data))
+                   .Build(&layout));
+  scratch.WriteFile("held.bin", "");
+  HANDLE held = CreateFileA("held.bin", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  rtl::faults::RaiseAt(rtl::faults::Site::Allocation, 6);  // a table of the third block
+  EXPECT_THROW(ExtractMember("t.zip", "held.bin", 0, layout.LocalOffsets[0], 0, 0),
+               rtl::EOutOfMemory);
+  rtl::faults::Disarm();
+  CloseHandle(held);
+  State.ExtractInProgress = false;
+  EXPECT_TRUE(scratch.Exists("held.bin"));
+  EXPECT_EQ(State.OutputWindow, nullptr);
+  EXPECT_FALSE(State.ArchiveFile.IsOpen());
 }

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "classlib/Wide.h"
+
 namespace classlib {
 namespace {
 
@@ -13,51 +15,37 @@ std::string KeyPath(const std::string& key) {
   throw ERegistryException(std::string(what) + " '" + name + "'");
 }
 
-enum class Listing { kSubkeys, kValues };
-
-// The names of a key's subkeys or values, in the order the system enumerates them.
-std::vector<std::string> Names(HKEY key, Listing what) {
-  DWORD longestKey = 0, longestValue = 0;
-  std::vector<std::string> names;
-  if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, &longestKey, nullptr, nullptr,
-                       &longestValue, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-    return names;
-  std::string buffer((what == Listing::kSubkeys ? longestKey : longestValue) + 1, '\0');
-  for (DWORD i = 0;;) {
-    DWORD n = static_cast<DWORD>(buffer.size());
-    LONG r = what == Listing::kSubkeys
-                 ? RegEnumKeyExA(key, i, buffer.data(), &n, nullptr, nullptr, nullptr, nullptr)
-                 : RegEnumValueA(key, i, buffer.data(), &n, nullptr, nullptr, nullptr, nullptr);
-    if (r == ERROR_MORE_DATA) {
-      buffer.resize(buffer.size() * 2);
-      continue;
-    }
-    if (r != ERROR_SUCCESS) break;
-    names.emplace_back(buffer.data(), n);
-    ++i;
-  }
-  return names;
-}
-
 struct Value {
   DWORD type = REG_NONE;
   std::vector<BYTE> data;
 };
 
-// Reads a value whole; false when it does not exist, raises when it cannot be read.
-bool ReadValue(HKEY key, const std::string& name, Value& value) {
+LONG QueryValue(HKEY key, const std::string& name, DWORD* type, BYTE* data, DWORD* size) {
+  return RegQueryValueExA(key, name.c_str(), nullptr, type, data, size);
+}
+
+LONG QueryValue(HKEY key, const std::wstring& name, DWORD* type, BYTE* data, DWORD* size) {
+  return RegQueryValueExW(key, name.c_str(), nullptr, type, data, size);
+}
+
+std::string Printable(const std::string& name) { return name; }
+std::string Printable(const std::wstring& name) { return WideToAnsi(name); }
+
+// Reads a value whole; false when it does not exist, raises when it cannot be read. A wide
+// name reads the data as stored; an ANSI one has texts converted to the code page.
+template <class Name>
+bool ReadValue(HKEY key, const Name& name, Value& value) {
   DWORD size = 0;
   for (;;) {
     value.data.resize(size);
     DWORD got = size;
-    LONG r = RegQueryValueExA(key, name.c_str(), nullptr, &value.type,
-                              size ? value.data.data() : nullptr, &got);
+    LONG r = QueryValue(key, name, &value.type, size ? value.data.data() : nullptr, &got);
     if (r == ERROR_FILE_NOT_FOUND) return false;
     if (r == ERROR_MORE_DATA || (r == ERROR_SUCCESS && got > size)) {
       size = got;
       continue;
     }
-    if (r != ERROR_SUCCESS) Fail("Failed to get data for", name);
+    if (r != ERROR_SUCCESS) Fail("Failed to get data for", Printable(name));
     value.data.resize(got);
     return true;
   }
@@ -71,16 +59,83 @@ void WriteValue(HKEY key, const std::string& name, DWORD type, const void* data,
     Fail("Failed to set data for", name);
 }
 
-// Every value exactly, the default first, then in the order the system enumerates them.
-void CopyValues(HKEY from, HKEY to) {
-  Value v;
-  if (ReadValue(from, "", v))
-    WriteValue(to, "", v.type, v.data.data(), static_cast<DWORD>(v.data.size()));
-  for (const std::string& name : Names(from, Listing::kValues)) {
-    if (name.empty()) continue;
-    if (!ReadValue(from, name, v)) Fail("Failed to get data for", name);
-    WriteValue(to, name, v.type, v.data.data(), static_cast<DWORD>(v.data.size()));
+// The key move and the key deletion work through the wide interface, so names and texts
+// outside the code page come through as stored.
+
+enum class Listing { kSubkeys, kValues };
+
+// The names of a key's subkeys or values, in the order the system enumerates them; false
+// when the listing stops on a failure (names then holds those listed before it).
+bool ListNames(HKEY key, Listing what, std::vector<std::wstring>& names) {
+  names.clear();
+  DWORD longestKey = 0, longestValue = 0;
+  if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, &longestKey, nullptr, nullptr,
+                       &longestValue, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+    return false;
+  std::wstring buffer((what == Listing::kSubkeys ? longestKey : longestValue) + 1, L'\0');
+  for (DWORD i = 0;;) {
+    DWORD n = static_cast<DWORD>(buffer.size());
+    LONG r = what == Listing::kSubkeys
+                 ? RegEnumKeyExW(key, i, buffer.data(), &n, nullptr, nullptr, nullptr, nullptr)
+                 : RegEnumValueW(key, i, buffer.data(), &n, nullptr, nullptr, nullptr, nullptr);
+    if (r == ERROR_MORE_DATA) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (r == ERROR_NO_MORE_ITEMS) return true;
+    if (r != ERROR_SUCCESS) return false;
+    names.emplace_back(buffer.data(), n);
+    ++i;
   }
+}
+
+ScopedKey OpenWide(HKEY base, const std::wstring& key, REGSAM access) {
+  HKEY h = nullptr;
+  if (RegOpenKeyExW(base, key.c_str(), 0, access, &h) != ERROR_SUCCESS) return {};
+  return ScopedKey(h);
+}
+
+void WriteWideValue(HKEY key, const std::wstring& name, const Value& v) {
+  static const BYTE kNothing = 0;
+  if (RegSetValueExW(key, name.c_str(), 0, v.type, v.data.empty() ? &kNothing : v.data.data(),
+                     static_cast<DWORD>(v.data.size())) != ERROR_SUCCESS)
+    Fail("Failed to set data for", WideToAnsi(name));
+}
+
+// Creates name below base and copies into it every value of source exactly, the default
+// first, then in the order the system enumerates them; then every subkey of source that
+// opens, the same way, to any depth. A listing that fails raises: the copy would be short.
+void CopyKey(HKEY source, HKEY base, const std::wstring& name, REGSAM access) {
+  HKEY h = nullptr;
+  if (RegCreateKeyExW(base, name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr,
+                      &h, nullptr) != ERROR_SUCCESS)
+    Fail("Failed to create key", WideToAnsi(name));
+  ScopedKey to(h);
+  std::vector<std::wstring> names;
+  Value v;
+  if (ReadValue(source, std::wstring(), v)) WriteWideValue(to.Get(), L"", v);
+  if (!ListNames(source, Listing::kValues, names)) Fail("Failed to get data for", WideToAnsi(name));
+  for (const std::wstring& value : names) {
+    if (value.empty()) continue;
+    if (!ReadValue(source, value, v)) Fail("Failed to get data for", WideToAnsi(value));
+    WriteWideValue(to.Get(), value, v);
+  }
+  if (!ListNames(source, Listing::kSubkeys, names)) Fail("Failed to get data for", WideToAnsi(name));
+  for (const std::wstring& sub : names)
+    if (ScopedKey child = OpenWide(source, sub, access)) CopyKey(child.Get(), to.Get(), sub, access);
+}
+
+// Deletes path below root and all below it, each key's subkeys first, the last enumerated
+// first; false when the key itself could not be deleted.
+bool DeleteTree(HKEY root, const std::wstring& path, REGSAM access) {
+  if (ScopedKey k = OpenWide(root, path, access)) {
+    std::vector<std::wstring> subkeys;
+    ListNames(k.Get(), Listing::kSubkeys, subkeys);
+    k.Reset();
+    for (auto it = subkeys.rbegin(); it != subkeys.rend(); ++it)
+      DeleteTree(root, path + L"\\" + *it, access);
+  }
+  return RegDeleteKeyW(root, path.c_str()) == ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -122,30 +177,14 @@ bool TRegistry::KeyExists(const std::string& key) {
 bool TRegistry::DeleteKey(const std::string& key) {
   std::string path = KeyPath(key);
   if (path.empty()) return false;  // would name the root itself
-  if (ScopedKey k = OpenRelative(root_, path)) {
-    std::vector<std::string> subkeys = Names(k.Get(), Listing::kSubkeys);
-    k.Reset();
-    for (auto it = subkeys.rbegin(); it != subkeys.rend(); ++it) DeleteKey(path + "\\" + *it);
-  }
-  return RegDeleteKeyA(root_, path.c_str()) == ERROR_SUCCESS;
+  return DeleteTree(root_, AnsiToWide(path), Access);
 }
 
 void TRegistry::MoveKey(const std::string& source, const std::string& target, bool deleteSource) {
   if (!KeyExists(source) || KeyExists(target)) return;
   ScopedKey from = OpenRelative(root_, source);
   if (!from) return;
-  // Depth first: create the key, copy its values, then its subkeys the same way.
-  auto copy = [this](auto& self, HKEY src, HKEY base, const std::string& name) -> void {
-    HKEY h = nullptr;
-    if (RegCreateKeyExA(base, KeyPath(name).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, Access,
-                        nullptr, &h, nullptr) != ERROR_SUCCESS)
-      Fail("Failed to create key", name);
-    ScopedKey to(h);
-    CopyValues(src, to.Get());
-    for (const std::string& sub : Names(src, Listing::kSubkeys))
-      if (ScopedKey child = OpenRelative(src, sub)) self(self, child.Get(), to.Get(), sub);
-  };
-  copy(copy, from.Get(), root_, target);
+  CopyKey(from.Get(), root_, AnsiToWide(KeyPath(target)), Access);
   from.Reset();
   if (deleteSource) DeleteKey(source);
 }

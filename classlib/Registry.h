@@ -47,8 +47,10 @@ class TRegistry {
   // When source exists and target does not: creates target and copies into it every value
   // of source (each with its type and data, empty ones included, the default first) and
   // every subkey that opens, to any depth; then deletes source when asked. Otherwise does
-  // nothing. Raises ERegistryException when target or a subkey cannot be created or a
-  // value cannot be read or written.
+  // nothing. Names and data go through the wide interface, so a binding kept aside comes
+  // back byte for byte also where it holds text the code page lacks. Raises
+  // ERegistryException when target or a subkey cannot be created or a value cannot be
+  // read or written.
   void MoveKey(const std::string& source, const std::string& target, bool deleteSource);
 
   // The text of a string or expandable-string value up to its first zero byte, references

@@ -1,20 +1,28 @@
 #include "classlib/Registry.h"
 
+#include "classlib/testing/RegistryTree.h"
 #include "classlib/testing/ScratchRegistry.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
 using classlib::ERegistryException;
 using classlib::TRegIniFile;
 using classlib::TRegistry;
+using classlib::testing::AnsiValue;
+using classlib::testing::KeyEntry;
 using classlib::testing::KeyExists;
 using classlib::testing::MakeKey;
 using classlib::testing::PutValue;
+using classlib::testing::ReadTree;
+using classlib::testing::RegData;
+using classlib::testing::RegistryTree;
 using classlib::testing::ScratchRegistry;
+using classlib::testing::ValueEntry;
+using classlib::testing::WideText;
+using classlib::testing::WriteTree;
 
 namespace {
 
@@ -24,42 +32,10 @@ class RegistryTest : public ::testing::Test {
   ScratchRegistry scratch_{HKEY_CURRENT_USER, HKEY_CLASSES_ROOT};
 };
 
-// Everything below a key: "sub\sub|value" -> type and bytes; "sub\sub\" for each key.
-using Dump = std::map<std::string, std::pair<DWORD, std::string>>;
-
-void DumpKey(HKEY k, const std::string& prefix, Dump& out) {
-  out[prefix] = {0, ""};
-  char name[256], sub[256];
-  BYTE data[4096];
-  for (DWORD i = 0;; ++i) {
-    DWORD n = sizeof name, size = sizeof data, type = 0;
-    if (RegEnumValueA(k, i, name, &n, nullptr, &type, data, &size) != ERROR_SUCCESS) break;
-    out[prefix + "|" + std::string(name, n)] = {type,
-                                                std::string(reinterpret_cast<char*>(data), size)};
-  }
-  for (DWORD i = 0;; ++i) {
-    DWORD n = sizeof sub;
-    if (RegEnumKeyExA(k, i, sub, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    HKEY child = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(k, sub, 0, KEY_READ, &child), ERROR_SUCCESS);
-    DumpKey(child, prefix + std::string(sub, n) + "\\", out);
-    RegCloseKey(child);
-  }
-}
-
-Dump DumpOf(HKEY root, const std::string& path) {
-  Dump d;
-  HKEY k = nullptr;
-  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return d;
-  DumpKey(k, "", d);
-  RegCloseKey(k);
-  return d;
-}
-
+// A value as the ANSI interface reads it; type ~0 when it is missing.
 std::pair<DWORD, std::string> Raw(HKEY root, const std::string& path, const std::string& name) {
-  Dump d = DumpOf(root, path);
-  auto it = d.find("|" + name);
-  return it == d.end() ? std::pair<DWORD, std::string>{~0u, ""} : it->second;
+  std::optional<RegData> v = AnsiValue(root, path, name);
+  return v ? std::pair{v->type, v->bytes} : std::pair<DWORD, std::string>{~0u, ""};
 }
 
 std::string Dword(DWORD v) { return std::string(reinterpret_cast<char*>(&v), 4); }
@@ -158,6 +134,9 @@ TEST_F(RegistryTest, DeleteKeyTakesTheWholeTreeAndNeverTheRoot) {
   PutValue(HKEY_CURRENT_USER, "Software\\Druvok\\Vorlek2.5\\d", "v", REG_SZ, "x");
   PutValue(HKEY_CURRENT_USER, "Software\\Druvok\\Vorlek2.5", "Konf_Bar", REG_DWORD, Dword(1));
   PutValue(HKEY_CURRENT_USER, "Other", "v", REG_SZ, "x");
+  // A name the code page lacks, which only the wide interface can name again.
+  WriteTree(HKEY_CURRENT_USER, L"Software\\Druvok\\Vorlek2.5\\d\\Ωμέγα",
+            {{ValueEntry(L"", L"v"), WideText(REG_SZ, L"x")}});
   TRegistry reg;
   EXPECT_FALSE(reg.DeleteKey(""));
   EXPECT_FALSE(reg.DeleteKey("\\"));
@@ -194,32 +173,42 @@ TEST_F(RegistryTest, MoveKeyAndMoveBackKeepEveryValueByteForByte) {
     PutValue(HKEY_CLASSES_ROOT, key, v.name, v.type, v.bytes);
   }
   MakeKey(HKEY_CLASSES_ROOT, ".txt\\EmptyKey");
-  const Dump before = DumpOf(HKEY_CLASSES_ROOT, ".txt");
-  ASSERT_EQ(before.size(), 7u + 13u);  // seven keys, thirteen values
+  // Names and texts beyond code page 1250, which the ANSI interface would turn into "?".
+  WriteTree(HKEY_CLASSES_ROOT, L".txt",
+            {{ValueEntry(L"", L"Ελληνικά"), WideText(REG_SZ, L"漢字と ελληνικά")},
+             {ValueEntry(L"", L"Wiele"), WideText(REG_MULTI_SZ, std::wstring(L"α\0日本\0", 6))},
+             {KeyEntry(L"ShellNew\\Λέξη"), {}},
+             {ValueEntry(L"ShellNew\\Λέξη", L""), WideText(REG_EXPAND_SZ, L"%TEMP%\\文書")},
+             {ValueEntry(L"ShellNew\\Λέξη", L"odd"), {REG_SZ, "\x01\x02\x03"}},
+             // Longer than the first buffers that read them.
+             {ValueEntry(L"", std::wstring(1000, L'n')), WideText(REG_SZ, L"long name")},
+             {ValueEntry(L"", L"Big"), {REG_BINARY, std::string(70000, '\x5a')}}});
+  const RegistryTree before = ReadTree(HKEY_CLASSES_ROOT, ".txt");
+  ASSERT_EQ(before.size(), 8u + 19u);  // eight keys, nineteen values
 
   TRegistry reg;
   reg.SetRootKey(HKEY_CLASSES_ROOT);
   reg.MoveKey(".txt", "Qzn.txt", true);
   EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, ".txt"));
-  EXPECT_EQ(DumpOf(HKEY_CLASSES_ROOT, "Qzn.txt"), before);
+  EXPECT_EQ(ReadTree(HKEY_CLASSES_ROOT, "Qzn.txt"), before);
 
   reg.MoveKey("Qzn.txt", ".txt", true);
   EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "Qzn.txt"));
-  EXPECT_EQ(DumpOf(HKEY_CLASSES_ROOT, ".txt"), before);
+  EXPECT_EQ(ReadTree(HKEY_CLASSES_ROOT, ".txt"), before);
 
   // Only when the source exists and the target does not.
   PutValue(HKEY_CLASSES_ROOT, "Qzn.txt", "", REG_SZ, std::string("keep\0", 5));
-  const Dump backup = DumpOf(HKEY_CLASSES_ROOT, "Qzn.txt");
+  const RegistryTree backup = ReadTree(HKEY_CLASSES_ROOT, "Qzn.txt");
   reg.MoveKey(".txt", "Qzn.txt", true);
-  EXPECT_EQ(DumpOf(HKEY_CLASSES_ROOT, ".txt"), before);
-  EXPECT_EQ(DumpOf(HKEY_CLASSES_ROOT, "Qzn.txt"), backup);
+  EXPECT_EQ(ReadTree(HKEY_CLASSES_ROOT, ".txt"), before);
+  EXPECT_EQ(ReadTree(HKEY_CLASSES_ROOT, "Qzn.txt"), backup);
   reg.MoveKey(".none", "Qzn.none", true);
   EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "Qzn.none"));
 
   // Without deleting, the source stays as it was.
   reg.MoveKey(".txt", "Copy.txt", false);
-  EXPECT_EQ(DumpOf(HKEY_CLASSES_ROOT, ".txt"), before);
-  EXPECT_EQ(DumpOf(HKEY_CLASSES_ROOT, "Copy.txt"), before);
+  EXPECT_EQ(ReadTree(HKEY_CLASSES_ROOT, ".txt"), before);
+  EXPECT_EQ(ReadTree(HKEY_CLASSES_ROOT, "Copy.txt"), before);
 }
 
 TEST_F(RegistryTest, MoveKeyRaisesWhenTheTargetCannotBeCreated) {

@@ -1,8 +1,6 @@
 // Hostile deflate streams: the input is the data of one deflated member (its first byte
 // chooses whether a data descriptor is announced), extracted by ExtractMember. Nothing may
 // crash or touch memory out of bounds, and a failed member leaves no file.
-#include <unistd.h>  // mkdtemp
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +8,7 @@
 #include <string>
 
 #include "archive/unzip.h"
+#include "fuzz/WorkFolder.h"
 
 namespace fs = std::filesystem;
 using namespace archive;
@@ -28,13 +27,9 @@ void Put32(std::string& s, uint32_t v) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const fs::path work = [] {
-    char name[] = "/tmp/vorlek-inflate-fuzz-XXXXXX";
-    if (!mkdtemp(name)) std::abort();
-    return fs::path(name);
-  }();
-  static const std::string zip = (work / "m.zip").string();
-  static const std::string out = (work / "out.bin").string();
+  static const WorkFolder work("vorlek-inflate-fuzz");
+  static const std::string zip = (work.Path() / "m.zip").string();
+  static const std::string out = (work.Path() / "out.bin").string();
   if (size == 0) return 0;
   const bool descriptor = data[0] & 1;
   const std::string stream(reinterpret_cast<const char*>(data) + 1, size - 1);

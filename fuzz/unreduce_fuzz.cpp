@@ -6,8 +6,6 @@
 // member's data. Nothing may crash or touch memory out of bounds, the result is 0 or 1,
 // and a failed member leaves no file. The seeds in corpus/unreduce_fuzz are members
 // written by the tests' encoder (reduce_tool seeds).
-#include <unistd.h>  // mkdtemp
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -15,19 +13,16 @@
 #include <string>
 
 #include "archive/unzip.h"
+#include "fuzz/WorkFolder.h"
 #include "tests/support/ZipWriter.h"
 
 namespace fs = std::filesystem;
 using namespace archive;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const fs::path work = [] {
-    char name[] = "/dev/shm/vorlek-unreduce-fuzz-XXXXXX";
-    if (!mkdtemp(name)) std::abort();
-    return fs::path(name);
-  }();
-  static const std::string zip = (work / "m.zip").string();
-  static const std::string out = (work / "out.bin").string();
+  static const WorkFolder work("vorlek-unreduce-fuzz");
+  static const std::string zip = (work.Path() / "m.zip").string();
+  static const std::string out = (work.Path() / "out.bin").string();
   constexpr size_t kHeader = 8;
   if (size < kHeader) return 0;
 

@@ -1,8 +1,6 @@
 // Hostile archives for the directory reader, the member extraction and the whole-archive
-// extraction: nothing may crash, read or write out of bounds, or leave a failed member's
-// file behind.
-#include <unistd.h>  // mkdtemp
-
+// extraction: nothing may crash, read or write out of bounds, leave a failed member's file
+// behind, or make anything outside the target folder.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,16 +11,14 @@
 #include "archive/UnzipAll.h"
 #include "archive/ZipRead.h"
 #include "archive/unzip.h"
+#include "fuzz/WorkFolder.h"
 
 namespace fs = std::filesystem;
 using namespace archive;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const fs::path work = [] {
-    char name[] = "/tmp/vorlek-fuzz-XXXXXX";
-    if (!mkdtemp(name)) std::abort();
-    return fs::path(name);
-  }();
+  static const WorkFolder folder("vorlek-fuzz");
+  static const fs::path& work = folder.Path();
   static const std::string zip = (work / "f.zip").string();
   static const std::string out = (work / "out.bin").string();
   static const std::string target = (work / "t").string() + "\\";
@@ -48,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string currentFile;
   ExtractArchive(zip, target, fileNames, fileCount, currentFile);
   if (fs::current_path() != before) std::abort();
+  for (const auto& made : fs::directory_iterator(work))
+    if (made.path().filename() != "f.zip" && made.path().filename() != "t") std::abort();
   std::error_code ec;
   fs::remove_all(work / "t", ec);
   return 0;

@@ -3,16 +3,15 @@
 #include <shellapi.h>
 
 #include "archive/UnzipAll.h"
+#include "installer/Associations.h"
+#include "installer/Binding.h"
 #include "installer/UninstallList.h"
 #include "installer/Unit2.h"
+#include "installer/WebPage.h"
 #include "rtl/Files.h"
 #include "rtl/Strings.h"
 #include "rtl/SysUtils.h"
 #include "rtl/UntypedFile.h"
-
-#ifndef VORLEK_WEB_PAGE
-#error "VORLEK_WEB_PAGE, the product's web page, is a setting of the build"
-#endif
 
 namespace installer {
 
@@ -21,8 +20,6 @@ using namespace classlib;
 TForm1* Form1 = nullptr;
 
 namespace {
-
-constexpr const char* kWebPage = VORLEK_WEB_PAGE;
 
 constexpr TFontSpec kTitleFont{.height = 32, .style = fsBold | fsItalic};
 
@@ -216,7 +213,7 @@ void TForm1::Install() {
   Status.SetCaption("Tworzenie skrótów...");
   Status.Repaint();
 
-  // The file extensions (Skojarz for each) are bound here, before the shortcuts.
+  for (const char* extension : AssociatedExtensions) Skojarz(extension);
 
   Link.FileName = TargetDir + Link.FileName;
   Link.CreateLinks();
@@ -268,6 +265,12 @@ void TForm1::Dekompresja() {
   for (int32_t i = FileCount; i >= 1; --i) UninstallFile.WriteLine(FileNames[i]);
   if (unpacked.Failed != 0) throw rtl::Exception(NotAllUnpackedText(unpacked));
 }
+
+bool TForm1::Zarejestrowany(const std::string& extension) {
+  return installer::Zarejestrowany(extension);
+}
+
+void TForm1::Skojarz(const std::string& extension) { installer::Skojarz(extension, TargetDir); }
 
 void TForm1::BitBtn2Click(TComponent*) { Close(); }
 

@@ -1,7 +1,8 @@
 // The installer's wizard: an information page, a folder page and a finish page in one
 // place. "&Dalej" moves to the folder page and then runs the whole installation inside its
 // click handler, on the user-interface thread: the target folder and its uninstall list,
-// the payload unpacked from the program's own "ZIP" resource, the shortcuts.
+// the payload unpacked from the program's own "ZIP" resource, the file extensions bound
+// to the product, the shortcuts.
 //
 // Nothing here catches an exception but the creation of the target folder: a failure (a
 // member that did not unpack among them, once the list names every member) ends
@@ -43,6 +44,10 @@ class TForm1 : public classlib::TForm {
   // the member paths to the uninstall list, last member first. Raises when any member did
   // not unpack, after the list has every line.
   void Dekompresja();
+  // The association test (Associations.h).
+  bool Zarejestrowany(const std::string& extension);
+  // Binds extension to the product's program in TargetDir (Binding.h).
+  void Skojarz(const std::string& extension);
 
   classlib::TImage Image1;
   classlib::TMemo Memo1;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "rtl/Faults.h"
 #include "rtl/os.h"
 
 namespace rtl::os {
@@ -69,6 +70,7 @@ uint32_t FromErrno(int e, const std::string& path) {
 }
 
 uint32_t Open(const char* name, int flags, File& file) {
+  faults::Pass(faults::Site::FileOperation);
   file.handle = -1;
   std::string path;
   if (!HostPath(name, path)) return kPathNotFound;
@@ -94,6 +96,7 @@ uint32_t CreateReadWrite(const char* name, File& file) {
 }
 
 uint32_t Read(File file, void* buffer, uint32_t n, uint32_t& got) {
+  faults::Pass(faults::Site::FileOperation);
   got = 0;
   auto* p = static_cast<char*>(buffer);
   while (got < n) {
@@ -109,6 +112,7 @@ uint32_t Read(File file, void* buffer, uint32_t n, uint32_t& got) {
 }
 
 uint32_t Write(File file, const void* buffer, uint32_t n, uint32_t& put) {
+  faults::Pass(faults::Site::FileOperation);
   put = 0;
   auto* p = static_cast<const char*>(buffer);
   while (put < n) {
@@ -123,11 +127,13 @@ uint32_t Write(File file, const void* buffer, uint32_t n, uint32_t& put) {
 }
 
 uint32_t Seek(File file, int64_t pos) {
+  faults::Pass(faults::Site::FileOperation);
   if (pos < 0) return 131;  // ERROR_NEGATIVE_SEEK
   return ::lseek(Fd(file), pos, SEEK_SET) < 0 ? FromErrno(errno, {}) : kOk;
 }
 
 uint32_t Tell(File file, int64_t& pos) {
+  faults::Pass(faults::Site::FileOperation);
   off_t p = ::lseek(Fd(file), 0, SEEK_CUR);
   if (p < 0) return FromErrno(errno, {});
   pos = p;
@@ -135,6 +141,7 @@ uint32_t Tell(File file, int64_t& pos) {
 }
 
 uint32_t Size(File file, int64_t& size) {
+  faults::Pass(faults::Site::FileOperation);
   struct stat st;
   if (::fstat(Fd(file), &st) != 0) return FromErrno(errno, {});
   size = st.st_size;
@@ -142,6 +149,7 @@ uint32_t Size(File file, int64_t& size) {
 }
 
 uint32_t Close(File& file) {
+  faults::Pass(faults::Site::FileOperation);
   if (!file.IsOpen()) return kInvalidHandle;
   int r = ::close(Fd(file));
   file.handle = -1;
@@ -149,6 +157,7 @@ uint32_t Close(File& file) {
 }
 
 uint32_t EraseFile(const char* name) {
+  faults::Pass(faults::Site::FileOperation);
   std::string path;
   if (!HostPath(name, path)) return kPathNotFound;
   if (IsFolder(path) || IsReadOnlyFile(path)) return kAccessDenied;
@@ -213,6 +222,7 @@ uint32_t SetAttributes(const char* name, uint32_t attributes) {
 }
 
 uint32_t SetLastWriteLocal(File file, const LocalTime& t) {
+  faults::Pass(faults::Site::FileOperation);
   struct tm tm {};
   tm.tm_year = t.year - 1900;
   tm.tm_mon = t.month - 1;

@@ -1,6 +1,7 @@
 // Win32 backend of the OS seam: ANSI calls, names passed through unchanged.
 #include <windows.h>
 
+#include "rtl/Faults.h"
 #include "rtl/os.h"
 
 namespace rtl::os {
@@ -14,6 +15,7 @@ uint32_t LastError() {
 }
 
 uint32_t Open(const char* name, DWORD access, DWORD disposition, File& file) {
+  faults::Pass(faults::Site::FileOperation);
   HANDLE h = CreateFileA(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
@@ -39,6 +41,7 @@ uint32_t CreateReadWrite(const char* name, File& file) {
 }
 
 uint32_t Read(File file, void* buffer, uint32_t n, uint32_t& got) {
+  faults::Pass(faults::Site::FileOperation);
   DWORD done = 0;
   got = 0;
   if (!ReadFile(H(file), buffer, n, &done, nullptr)) {
@@ -51,6 +54,7 @@ uint32_t Read(File file, void* buffer, uint32_t n, uint32_t& got) {
 }
 
 uint32_t Write(File file, const void* buffer, uint32_t n, uint32_t& put) {
+  faults::Pass(faults::Site::FileOperation);
   DWORD done = 0;
   put = 0;
   if (!WriteFile(H(file), buffer, n, &done, nullptr)) return LastError();
@@ -59,6 +63,7 @@ uint32_t Write(File file, const void* buffer, uint32_t n, uint32_t& put) {
 }
 
 uint32_t Seek(File file, int64_t pos) {
+  faults::Pass(faults::Site::FileOperation);
   LARGE_INTEGER to;
   to.QuadPart = pos;
   if (pos < 0) return ERROR_NEGATIVE_SEEK;
@@ -67,6 +72,7 @@ uint32_t Seek(File file, int64_t pos) {
 }
 
 uint32_t Tell(File file, int64_t& pos) {
+  faults::Pass(faults::Site::FileOperation);
   LARGE_INTEGER zero{}, now{};
   if (!SetFilePointerEx(H(file), zero, &now, FILE_CURRENT)) return LastError();
   pos = now.QuadPart;
@@ -74,6 +80,7 @@ uint32_t Tell(File file, int64_t& pos) {
 }
 
 uint32_t Size(File file, int64_t& size) {
+  faults::Pass(faults::Site::FileOperation);
   LARGE_INTEGER s{};
   if (!GetFileSizeEx(H(file), &s)) return LastError();
   size = s.QuadPart;
@@ -81,13 +88,17 @@ uint32_t Size(File file, int64_t& size) {
 }
 
 uint32_t Close(File& file) {
+  faults::Pass(faults::Site::FileOperation);
   if (!file.IsOpen()) return kInvalidHandle;
   BOOL ok = CloseHandle(H(file));
   file.handle = -1;
   return ok ? kOk : LastError();
 }
 
-uint32_t EraseFile(const char* name) { return DeleteFileA(name) ? kOk : LastError(); }
+uint32_t EraseFile(const char* name) {
+  faults::Pass(faults::Site::FileOperation);
+  return DeleteFileA(name) ? kOk : LastError();
+}
 
 uint32_t MakeFolder(const char* name) { return CreateDirectoryA(name, nullptr) ? kOk : LastError(); }
 
@@ -115,6 +126,7 @@ uint32_t SetAttributes(const char* name, uint32_t attributes) {
 }
 
 uint32_t SetLastWriteLocal(File file, const LocalTime& t) {
+  faults::Pass(faults::Site::FileOperation);
   SYSTEMTIME st{};
   st.wYear = t.year;
   st.wMonth = t.month;

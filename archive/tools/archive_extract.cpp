@@ -2,11 +2,11 @@
 //
 // A tool for tests and benchmarks. Unpacks ARCHIVE into TARGETDIR (ending in "\", relative
 // to the current folder) with ExtractArchive and prints every recorded path, one a line,
-// then "count N". With --results it walks the directory itself and calls ExtractMember for
-// every file member, printing "RESULT<TAB>NAME" per member ("skipped" for a member with a
-// ".." component, which ExtractArchive passes over too). Exit status 0 whatever the
-// members' results, 1 when the archive's directory cannot be read (--results) or an I/O
-// exception ends the run, 2 on bad arguments.
+// then "count N". With --results it walks the directory itself and hands every member,
+// folders too, to ExtractMember alone, printing "RESULT<TAB>NAME" per member; a member with a
+// ".." component, against which only ExtractArchive guards, is printed "skipped" instead.
+// Exit status 0 whatever the members' results, 1 when the archive's directory cannot be
+// read (--results) or an exception ends the run, 2 on bad arguments.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -57,12 +57,8 @@ int ExtractEach(const std::string& archive, const std::string& target) {
       std::printf("skipped\t%s\n", member.Name.c_str());
       continue;
     }
-    std::string full = target + member.Name;
-    int result = ExtractOk;
-    if (!full.empty() && full.back() == '\\')
-      ForceFolderPath(full);
-    else
-      result = ExtractMember(archive.c_str(), full.c_str(), 0, member.HeaderOffset, 0, 0);
+    const std::string full = target + member.Name;
+    const int result = ExtractMember(archive.c_str(), full.c_str(), 0, member.HeaderOffset, 0, 0);
     std::printf("%d\t%s\n", result, member.Name.c_str());
   }
   return 0;

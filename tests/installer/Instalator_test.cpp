@@ -11,14 +11,26 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 
+#include "classlib/testing/RegistryTree.h"
 #include "installer/UninstallList.h"
 #include "rtl/SysUtils.h"
 #include "tests/installer/WizardDriver.h"
 
 namespace fs = std::filesystem;
+using classlib::testing::AnsiText;
+using classlib::testing::AnsiValue;
+using classlib::testing::KeyEntry;
+using classlib::testing::ReadTree;
+using classlib::testing::RegData;
+using classlib::testing::RegistryTree;
+using classlib::testing::ValueEntry;
+using classlib::testing::WideText;
+using classlib::testing::WriteTree;
 using wizardtest::Installer;
 using wizardtest::WaitFor;
 
@@ -627,6 +639,144 @@ TEST(Wizard, ThePickerShowsOverTheWizardAndEscChangesNothing) {
   EXPECT_EQ(wizardtest::TextOf(wizard.FolderEdit()), "C:\\Vorlekv2.5");
   wizard.CloseBox();
   ExpectExit(wizard);
+}
+
+// The extensions an installation binds, in its order, as their keys name them.
+const char* const kBoundExtensions[] = {"php", "php3", "php4", "phtml", "cgi", "pl",
+                                        "js",  "css",  "sql",  "thtm",  "zqt"};
+
+// Removes the extension's key and its backup key from the prefix's registry, which every
+// case of this program shares.
+void ForgetBinding(const std::string& extension) {
+  for (const std::string& key : {"." + extension, "Qzn." + extension}) {
+    LONG r = RegDeleteTreeA(HKEY_CLASSES_ROOT, key.c_str());
+    ASSERT_TRUE(r == ERROR_SUCCESS || r == ERROR_FILE_NOT_FOUND) << key << ": " << r;
+  }
+}
+
+std::string DefaultText(const std::string& key) {
+  std::optional<RegData> v = AnsiValue(HKEY_CLASSES_ROOT, key, "");
+  return v && v->type == REG_SZ ? v->bytes : "(" + std::to_string(v ? v->type : ~0u) + ")";
+}
+
+// Opens document through the shell with verb, as a double click or the context menu does,
+// and gives the command line that the started program recorded.
+std::string OpenThroughTheShell(const char* verb, const std::string& document) {
+  const size_t before = StartLog().size();
+  SHELLEXECUTEINFOA info{};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+  info.lpVerb = verb;
+  info.lpFile = document.c_str();
+  info.nShow = SW_SHOWNORMAL;
+  if (!ShellExecuteExA(&info) || !info.hProcess) {
+    ADD_FAILURE() << verb << " " << document << ": nothing started";
+    return "";
+  }
+  EXPECT_EQ(WaitForSingleObject(info.hProcess, 30000), WAIT_OBJECT_0);
+  DWORD code = STILL_ACTIVE;
+  GetExitCodeProcess(info.hProcess, &code);
+  EXPECT_EQ(code, 0u) << verb;
+  CloseHandle(info.hProcess);
+  const std::string started = StartLog().substr(before);
+  return started.substr(0, started.find('\t'));
+}
+
+std::vector<std::string> ShortcutsLeft() {
+  std::vector<std::string> left;
+  for (const char* folder : {"Desktop", "SendTo", "Start Menu"}) {
+    const std::string link = ShellFolder(folder) + "\\Vorlek.lnk";
+    if (GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES) left.push_back(link);
+  }
+  return left;
+}
+
+void DeleteShortcuts() {
+  for (const char* folder : {"Desktop", "SendTo", "Start Menu"})
+    DeleteFileA((ShellFolder(folder) + "\\Vorlek.lnk").c_str());
+}
+
+TEST(Wizard, BindsTheExtensionsAndTheShellOpensTheirDocumentsInTheProduct) {
+  const std::map<std::string, RegistryTree> earlier = {
+      {"php",
+       {{KeyEntry(L""), {}},
+        {ValueEntry(L"", L""), AnsiText("phpfile")},
+        {ValueEntry(L"", L"Content Type"), AnsiText("application/x-php")},
+        {ValueEntry(L"", L"Opis"), WideText(REG_SZ, L"Σελίδα PHP 頁")},
+        {KeyEntry(L"OpenWithProgids"), {}},
+        {ValueEntry(L"OpenWithProgids", L"phpfile"), {REG_NONE, ""}}}},
+      {"js",
+       {{KeyEntry(L""), {}},
+        {ValueEntry(L"", L""), AnsiText("JSFile")},
+        {ValueEntry(L"", L"PerceivedType"), AnsiText("text")}}},
+      {"css",
+       {{KeyEntry(L""), {}},
+        {ValueEntry(L"", L""), AnsiText("CSSfile")},
+        {ValueEntry(L"", L"Content Type"), AnsiText("text/css")}}},
+  };
+  for (const auto& [extension, tree] : earlier) {
+    ForgetBinding(extension);
+    WriteTree(HKEY_CLASSES_ROOT, L"." + std::wstring(extension.begin(), extension.end()), tree);
+  }
+  TempFolder scratch;
+  // A blank and a Polish letter: the commands quote the program's path.
+  const std::string target = scratch / "Mój Vorlek";
+  {
+    Installer wizard(InstallerCopy(), scratch.Path());
+    InstallInto(wizard, target);
+    wizard.Press(wizard.Button("Zakończ"));
+    ExpectExit(wizard);
+  }
+
+  for (const char* extension : kBoundExtensions)
+    EXPECT_EQ(DefaultText(std::string(".") + extension), std::string("VorlekFile", 11))
+        << extension;
+  for (const auto& [extension, tree] : earlier)
+    EXPECT_EQ(ReadTree(HKEY_CLASSES_ROOT, "Qzn." + extension), tree) << extension;
+  const std::string program = target + "\\Vorlek.exe";
+  const std::string command = "\"" + program + "\" \"%1\"";
+  EXPECT_EQ(DefaultText("VorlekFile\\DefaultIcon"), program + ",0" + '\0');
+  EXPECT_EQ(DefaultText("VorlekFile\\shell\\open\\command"), command + '\0');
+  EXPECT_EQ(DefaultText("VorlekFile\\shell\\Edytuj"), std::string("Otwórz w Vorlek...") + '\0');
+  EXPECT_EQ(DefaultText("VorlekFile\\shell\\Edytuj\\command"), command + '\0');
+
+  for (const auto& [verb, name] : {std::pair{"open", "strona główna.php"}, {"Edytuj", "styl.css"}}) {
+    SCOPED_TRACE(verb);
+    const std::string document = scratch / name;
+    std::ofstream(document) << "<?php ?>";
+    EXPECT_EQ(OpenThroughTheShell(verb, document), "\"" + program + "\" \"" + document + "\"");
+  }
+}
+
+TEST(Wizard, StopsAtAnExtensionWhoseBindingIsNoText) {
+  for (const char* extension : kBoundExtensions) ForgetBinding(extension);
+  const RegistryTree css = {{KeyEntry(L""), {}},
+                            {ValueEntry(L"", L""), {REG_DWORD, std::string("\x01\0\0\0", 4)}}};
+  WriteTree(HKEY_CLASSES_ROOT, L".css", css);
+  // Every later installation would stop there too.
+  struct Unbind {
+    ~Unbind() { ForgetBinding("css"); }
+  } unbind;
+  DeleteShortcuts();
+  TempFolder scratch;
+  Installer wizard(InstallerCopy(), scratch.Path());
+  ToFolderPage(wizard);
+  wizard.SetText(wizard.FolderEdit(), scratch / "Vorlekv2.5");
+  wizard.Press(wizard.Button("&Dalej"));
+  ExpectStopWith(wizard, "Błąd! Wystąpił błąd wzwiązany z rejestrem!", "Tworzenie skrótów...",
+                 "registry-error.png");
+
+  for (const char* extension : {"php", "php3", "php4", "phtml", "cgi", "pl", "js"})
+    EXPECT_EQ(DefaultText(std::string(".") + extension), std::string("VorlekFile", 11))
+        << extension;
+  EXPECT_EQ(ReadTree(HKEY_CLASSES_ROOT, ".css"), css);
+  for (const char* extension : {"css", "sql", "thtm", "zqt"})
+    EXPECT_EQ(ReadTree(HKEY_CLASSES_ROOT, std::string("Qzn.") + extension), RegistryTree{})
+        << extension;
+  for (const char* extension : {"sql", "thtm", "zqt"})
+    EXPECT_EQ(ReadTree(HKEY_CLASSES_ROOT, std::string(".") + extension), RegistryTree{})
+        << extension;
+  EXPECT_EQ(ShortcutsLeft(), std::vector<std::string>{});
 }
 
 }  // namespace
