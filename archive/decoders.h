@@ -4,6 +4,8 @@
 // that exist; adding a decoder is adding its file, its declaration here and one table line.
 #pragma once
 
+#include <cstdint>
+
 namespace archive {
 
 // Method 0: copies the member's bytes straight from the archive to the output, in blocks
@@ -21,5 +23,9 @@ int ExplodeMember();
 // Method 8, deflated (RFC 1951). Leaves the bits and bytes it read beyond the final block
 // in the bit reader, where a data descriptor is read from.
 int InflateMember();
+
+// Methods 2 to 5, reduced with factors 1 to 4 (the method less 1). Judges nothing itself:
+// whatever the data, the CRC-32 check decides.
+int ExpandReducedMember(uint16_t method);
 
 }  // namespace archive

@@ -41,6 +41,10 @@ struct MethodDecoder {
 constexpr MethodDecoder MethodTable[] = {
     {0, [](uint16_t) { return CopyStoredMember(); }},
     {1, [](uint16_t) { return ExpandShrunkMember(); }},
+    {2, ExpandReducedMember},
+    {3, ExpandReducedMember},
+    {4, ExpandReducedMember},
+    {5, ExpandReducedMember},
     {6, [](uint16_t) { return ExplodeMember(); }},
     {8, [](uint16_t) { return InflateMember(); }},
 };

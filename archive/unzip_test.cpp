@@ -182,12 +182,8 @@ TEST(ExtractMember, RefusedMembersLeaveAnExistingFileUntouched) {
 }
 
 TEST(ExtractMember, SupportedMethodsFollowTheMethodTable) {
-  const uint32_t mask = SupportedMethodMask();
-  EXPECT_TRUE(mask & 1u);  // stored
-  EXPECT_TRUE(mask & 2u);  // shrunk
-  EXPECT_TRUE(mask & (1u << 6));  // imploded
-  for (int m : {7, 9, 10, 12, 14, 31}) EXPECT_FALSE(mask & (1u << m)) << m;
-  EXPECT_EQ(mask & ~0x17Fu, 0u);  // only the methods the reader knows can be listed
+  // Stored, shrunk, reduced with its four factors, imploded and deflated: bits 0 to 6 and 8.
+  EXPECT_EQ(SupportedMethodMask(), 383u);
 }
 
 TEST(ExtractMember, BadArchivesAndHeaders) {
