@@ -127,6 +127,15 @@ bool ShowsQuestion(const Program& u) {
          !IsWindowVisible(u.Button("&ZAMKNIJ"));
 }
 
+// Waits for the question; when it does not come, the screen as it stood is saved to show why.
+bool AsksTheQuestion(const Program& u) {
+  if (WaitFor(5000, [&] { return ShowsQuestion(u); })) return true;
+  CreateDirectoryA(kScreenshots, nullptr);
+  wizardtest::ScreenshotOf({GetDesktopWindow()},
+                           std::string(kScreenshots) + "\\uninstall-no-question.png");
+  return false;
+}
+
 bool ShowsEnd(const Program& u) {
   return u.LabelShows(u.Window(), kLabel1Area, kDoneText, kLabel1Look) &&
          IsWindowVisible(u.Button("&ZAMKNIJ")) && !IsWindowVisible(u.Button("&NIE")) &&
@@ -313,7 +322,7 @@ TEST(Uninstaller, UndoesAnInstallationAndGivesTheBindingsBack) {
 
   {
     Program u = UninstallerIn(target);
-    ASSERT_TRUE(WaitFor(5000, [&] { return ShowsQuestion(u); }));
+    ASSERT_TRUE(AsksTheQuestion(u));
     Screenshot(u, "uninstall-1-question.png");
     u.Press(u.Button("&TAK"));
     ASSERT_TRUE(WaitFor(kRemovalTimeout, [&] {
@@ -358,7 +367,7 @@ TEST(Uninstaller, StopsAtARegistryFailureWhileGivingBack) {
   for (const char* extension : kBoundExtensions) installed[extension] = StateOf(extension);
 
   Program u = UninstallerIn(target);
-  ASSERT_TRUE(WaitFor(5000, [&] { return ShowsQuestion(u); }));
+  ASSERT_TRUE(AsksTheQuestion(u));
   u.Press(u.Button("&TAK"));
   ExpectBox(u, kRegistryErrorText, /*stopIcon=*/true, "uninstall-registry-error.png");
 
@@ -428,7 +437,7 @@ TEST(Uninstaller, NieEscAndEnterAtTheStartRemoveNothing) {
     const std::vector<std::string> contents = Contents(folder.Path());
 
     Program u = UninstallerIn(folder.Path());
-    ASSERT_TRUE(WaitFor(5000, [&] { return ShowsQuestion(u); }));
+    ASSERT_TRUE(AsksTheQuestion(u));
     ASSERT_TRUE(WaitFor(5000, [&] { return u.Focus() == u.Button("&NIE"); }));
     if (std::string(name) == "&NIE") {
       RECT r;
@@ -527,7 +536,7 @@ TEST(Uninstaller, ReadsTheListLineByLine) {
                          OPEN_EXISTING, 0, nullptr);
 
     Program u = UninstallerIn(folder.Path());
-    ASSERT_TRUE(WaitFor(5000, [&] { return ShowsQuestion(u); }));
+    ASSERT_TRUE(AsksTheQuestion(u));
     u.Press(u.Button("&TAK"));
     if (c.message) ExpectBox(u, kRemovalErrorText);
     ExpectEndAndClose(u);
