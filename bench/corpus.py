@@ -112,6 +112,19 @@ def tree(rng, count):
     return folders
 
 
+def write_tree(root, seed, folder_count, total, content_seed):
+    """Writes a random tree of the same kinds of files below root; returns the file paths."""
+    rng = random.Random(seed)
+    files = plan(rng, total, tree(rng, folder_count))
+    content = Content(content_seed)
+    for name, kind, size in files:
+        path = os.path.join(root, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(getattr(content, kind)(size))
+    return [name for name, _, _ in files]
+
+
 def write(targets, folders, files, content):
     """Writes the same members into every (path, method, level) of targets."""
     zips = [zipfile.ZipFile(path, "w", method, compresslevel=level)

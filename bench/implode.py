@@ -10,7 +10,6 @@ memory, and with --instructions archive_extract's instructions per output byte (
 import argparse
 import hashlib
 import os
-import random
 import shutil
 import subprocess
 import sys
@@ -35,16 +34,7 @@ def make(folder, pack):
     print("making the implode corpus (about a minute)...", flush=True)
     shutil.rmtree(folder, ignore_errors=True)
     src = os.path.join(folder, "src")
-    rng = random.Random(6)
-    folders = corpus.tree(rng, 30)
-    files = corpus.plan(rng, TOTAL, folders)
-    content = corpus.Content(6)
-    for name, kind, size in files:
-        path = os.path.join(src, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as f:
-            f.write(getattr(content, kind)(size))
-    names = [name for name, _, _ in files]
+    names = corpus.write_tree(src, 6, 30, TOTAL, 6)
     subprocess.run([pack, "--variant", "cycle", os.path.join(folder, "implode.zip")] + names,
                    cwd=src, check=True)
     with open(stamp, "w") as f:

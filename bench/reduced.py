@@ -9,7 +9,6 @@ makes BUILD_DIR/reduce-corpus/reduced.zip when it is missing or its generator ch
 import argparse
 import hashlib
 import os
-import random
 import shutil
 import subprocess
 import sys
@@ -35,14 +34,7 @@ def make_archive(build, folder):
     print("making the reduced archive (about a minute)...", flush=True)
     shutil.rmtree(folder, ignore_errors=True)
     tree = os.path.join(folder, "tree")
-    rng = random.Random(50)
-    folders = corpus.tree(rng, 30)
-    content = corpus.Content(3)
-    for name, kind, size in corpus.plan(rng, TOTAL, folders):
-        path = os.path.join(tree, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as f:
-            f.write(getattr(content, kind)(size))
+    corpus.write_tree(tree, 50, 30, TOTAL, 3)
     subprocess.run([os.path.join(build, "bin", "reduce_tool"), "zip", archive, tree], check=True)
     shutil.rmtree(tree)
     with open(stamp, "w") as f:

@@ -11,7 +11,6 @@ rate in MB/s, the ratio and each tool's peak memory.
 import argparse
 import hashlib
 import os
-import random
 import shutil
 import subprocess
 import sys
@@ -43,16 +42,7 @@ def make_corpus(build, shrink_zip):
     print("making the shrink corpus (about 30 s)...", flush=True)
     shutil.rmtree(folder, ignore_errors=True)
     tree = os.path.join(folder, "tree")
-    rng = random.Random(106)
-    folders = corpus.tree(rng, 40)
-    files = corpus.plan(rng, TOTAL, folders)
-    content = corpus.Content(3)
-    for name, kind, size in files:
-        path = os.path.join(tree, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as f:
-            f.write(getattr(content, kind)(size))
-    names = sorted(name for name, _, _ in files)
+    names = sorted(corpus.write_tree(tree, 106, 40, TOTAL, 3))
     subprocess.run([shrink_zip, "--prune-when-full", "0", os.path.join(folder, "shrink.zip")]
                    + names, cwd=tree, check=True)
     shutil.rmtree(tree)
