@@ -1,14 +1,13 @@
 """The implode benchmark: archive_extract beside 7z on an archive of imploded members.
 
-Usage: implode.py BUILD_DIR [--runs N] [--instructions]. Builds implode_pack (the test
-encoder) in BUILD_DIR, makes BUILD_DIR/implode/implode.zip when it is missing or its makers
-changed: a tree of about 50 MB of the main corpus's kinds of files, imploded in the four
+Usage: implode.py BUILD_DIR [--runs N] [--instructions], with archive_extract and implode_pack
+(the test encoder) built in BUILD_DIR. Makes BUILD_DIR/implode/implode.zip when it is missing
+or its makers changed: a tree of about 50 MB of the main corpus's kinds of files, imploded in the four
 variants in turn. 7z must test it clean and unpack it to the source bytes, and so must
 archive_extract, before the two are timed side by side with hyperfine; then each one's peak
 memory, and with --instructions archive_extract's instructions per output byte (callgrind).
 """
 import argparse
-import hashlib
 import os
 import shutil
 import subprocess
@@ -18,7 +17,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
 import corpus  # noqa: E402
-from run import fresh, instructions, peak_memory, same_trees, time_all  # noqa: E402
+from run import fresh, instructions, made_once, peak_memory, same_trees, time_all  # noqa: E402
 
 TOTAL = 50 * 10**6
 MAKERS = [os.path.join(HERE, "corpus.py"), os.path.join(HERE, "implode.py"),
@@ -27,18 +26,12 @@ MAKERS = [os.path.join(HERE, "corpus.py"), os.path.join(HERE, "implode.py"),
 
 
 def make(folder, pack):
-    digest = hashlib.sha256(b"".join(open(p, "rb").read() for p in MAKERS)).hexdigest()
-    stamp = os.path.join(folder, "generator.sha256")
-    if os.path.exists(stamp) and open(stamp).read() == digest:
-        return
-    print("making the implode corpus (about a minute)...", flush=True)
-    shutil.rmtree(folder, ignore_errors=True)
-    src = os.path.join(folder, "src")
-    names = corpus.write_tree(src, 6, 30, TOTAL, 6)
-    subprocess.run([pack, "--variant", "cycle", os.path.join(folder, "implode.zip")] + names,
-                   cwd=src, check=True)
-    with open(stamp, "w") as f:
-        f.write(digest)
+    def write():
+        src = os.path.join(folder, "src")
+        names = corpus.write_tree(src, 6, 30, TOTAL, 6)
+        subprocess.run([pack, "--variant", "cycle", os.path.join(folder, "implode.zip")] + names,
+                       cwd=src, check=True)
+    made_once(folder, MAKERS, "the implode corpus (about a minute)", write)
 
 
 def check(folder, extract):
@@ -61,8 +54,6 @@ def main():
     parser.add_argument("--instructions", action="store_true")
     opts = parser.parse_args()
     build = os.path.abspath(opts.build)
-    subprocess.run(["cmake", "--build", build, "--target", "implode_pack", "archive_extract",
-                    f"-j{min(os.cpu_count() or 1, 4)}"], check=True, stdout=subprocess.DEVNULL)
     extract = os.path.join(build, "bin", "archive_extract")
     folder = os.path.join(build, "implode")
     make(folder, os.path.join(build, "bin", "implode_pack"))

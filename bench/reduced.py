@@ -3,11 +3,10 @@ turn), about 50 MB of output, written by the tests' encoder (reduce_tool). No ot
 here unpacks these methods, so only archive_extract is timed: the median, the speed in MB/s
 of output, the peak memory and, with --instructions, instructions per output byte.
 
-Usage: reduced.py BUILD_DIR [--runs N] [--instructions]. Builds reduce_tool in BUILD_DIR,
-makes BUILD_DIR/reduce-corpus/reduced.zip when it is missing or its generator changed.
+Usage: reduced.py BUILD_DIR [--runs N] [--instructions], with archive_extract and reduce_tool
+built in BUILD_DIR. Makes BUILD_DIR/reduce-corpus/reduced.zip when it is missing or its generator changed.
 """
 import argparse
-import hashlib
 import os
 import shutil
 import subprocess
@@ -26,19 +25,15 @@ GENERATOR = [os.path.join(HERE, "corpus.py"), os.path.abspath(__file__),
 
 
 def make_archive(build, folder):
-    digest = hashlib.sha256(b"".join(open(p, "rb").read() for p in GENERATOR)).hexdigest()
-    stamp = os.path.join(folder, "generator.sha256")
     archive = os.path.join(folder, "reduced.zip")
-    if os.path.exists(stamp) and open(stamp).read() == digest:
-        return archive
-    print("making the reduced archive (about a minute)...", flush=True)
-    shutil.rmtree(folder, ignore_errors=True)
-    tree = os.path.join(folder, "tree")
-    corpus.write_tree(tree, 50, 30, TOTAL, 3)
-    subprocess.run([os.path.join(build, "bin", "reduce_tool"), "zip", archive, tree], check=True)
-    shutil.rmtree(tree)
-    with open(stamp, "w") as f:
-        f.write(digest)
+
+    def write():
+        tree = os.path.join(folder, "tree")
+        corpus.write_tree(tree, 50, 30, TOTAL, 3)
+        subprocess.run([os.path.join(build, "bin", "reduce_tool"), "zip", archive, tree],
+                       check=True)
+        shutil.rmtree(tree)
+    run.made_once(folder, GENERATOR, "the reduced archive (about a minute)", write)
     return archive
 
 
@@ -49,8 +44,6 @@ def main():
     parser.add_argument("--instructions", action="store_true")
     opts = parser.parse_args()
     build = os.path.abspath(opts.build)
-    subprocess.run(["cmake", "--build", build, "--target", "reduce_tool", "archive_extract",
-                    "-j4"], check=True, stdout=subprocess.DEVNULL)
     folder = os.path.join(build, "reduce-corpus")
     archive = make_archive(build, folder)
     extract = os.path.join(build, "bin", "archive_extract")

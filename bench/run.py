@@ -29,17 +29,29 @@ def tools(extract):
     }
 
 
+def made_once(folder, makers, what, make):
+    """Makes folder afresh with make() unless the same makers (files) made it last."""
+    h = hashlib.sha256()
+    for path in makers:
+        with open(path, "rb") as f:
+            h.update(f.read())
+    digest = h.hexdigest()
+    stamp = os.path.join(folder, "generator.sha256")
+    if os.path.exists(stamp) and open(stamp).read() == digest:
+        return
+    print(f"making {what}...", flush=True)
+    shutil.rmtree(folder, ignore_errors=True)
+    make()
+    os.makedirs(folder, exist_ok=True)
+    with open(stamp, "w") as f:
+        f.write(digest)
+
+
 def corpus(build):
     folder = os.path.join(build, "corpus")
-    with open(os.path.join(HERE, "corpus.py"), "rb") as f:
-        digest = hashlib.sha256(f.read()).hexdigest()
-    stamp = os.path.join(folder, "generator.sha256")
-    if not os.path.exists(stamp) or open(stamp).read() != digest:
-        print("making the corpus (about 20 s)...", flush=True)
-        shutil.rmtree(folder, ignore_errors=True)
-        subprocess.run([sys.executable, os.path.join(HERE, "corpus.py"), folder], check=True)
-        with open(stamp, "w") as f:
-            f.write(digest)
+    made_once(folder, [os.path.join(HERE, "corpus.py")], "the corpus (about 20 s)",
+              lambda: subprocess.run([sys.executable, os.path.join(HERE, "corpus.py"), folder],
+                                     check=True))
     with open(os.path.join(folder, "corpus.txt")) as f:
         print(f.read(), end="")
     return folder

@@ -9,7 +9,6 @@ hyperfine (warm-up, a fresh output folder before each run). Prints the medians, 
 rate in MB/s, the ratio and each tool's peak memory.
 """
 import argparse
-import hashlib
 import os
 import shutil
 import subprocess
@@ -25,29 +24,17 @@ ENCODER = [os.path.join(HERE, "..", "tests", "support", name)
            for name in ("ShrinkEncoder.cpp", "ShrinkEncoder.h", "shrink_zip.cpp")]
 
 
-def generator_digest():
-    h = hashlib.sha256()
-    for path in [os.path.abspath(__file__), os.path.join(HERE, "corpus.py")] + ENCODER:
-        with open(path, "rb") as f:
-            h.update(f.read())
-    return h.hexdigest()
-
-
 def make_corpus(build, shrink_zip):
     folder = os.path.join(build, "shrink-corpus")
-    stamp = os.path.join(folder, "generator.sha256")
-    digest = generator_digest()
-    if os.path.exists(stamp) and open(stamp).read() == digest:
-        return folder
-    print("making the shrink corpus (about 30 s)...", flush=True)
-    shutil.rmtree(folder, ignore_errors=True)
-    tree = os.path.join(folder, "tree")
-    names = sorted(corpus.write_tree(tree, 106, 40, TOTAL, 3))
-    subprocess.run([shrink_zip, "--prune-when-full", "0", os.path.join(folder, "shrink.zip")]
-                   + names, cwd=tree, check=True)
-    shutil.rmtree(tree)
-    with open(stamp, "w") as f:
-        f.write(digest)
+
+    def write():
+        tree = os.path.join(folder, "tree")
+        names = sorted(corpus.write_tree(tree, 106, 40, TOTAL, 3))
+        subprocess.run([shrink_zip, "--prune-when-full", "0",
+                        os.path.join(folder, "shrink.zip")] + names, cwd=tree, check=True)
+        shutil.rmtree(tree)
+    run.made_once(folder, [os.path.abspath(__file__), os.path.join(HERE, "corpus.py")] + ENCODER,
+                  "the shrink corpus (about 30 s)", write)
     return folder
 
 

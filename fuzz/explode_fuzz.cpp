@@ -6,17 +6,10 @@
 // extracted by ExtractMember: nothing may crash or touch memory out of bounds, and a failed
 // member leaves no file.
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "archive/unzip.h"
-#include "fuzz/WorkFolder.h"
+#include "fuzz/OneMember.h"
 #include "tests/support/ZipWriter.h"
-
-namespace fs = std::filesystem;
-using namespace archive;
 
 namespace {
 
@@ -28,8 +21,6 @@ uint32_t Get32(const uint8_t* p) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const WorkFolder work("vorlek-explode-fuzz");
-  static const std::string zip = (work.Path() / "m.zip").string();
-  static const std::string out = (work.Path() / "out.bin").string();
   if (size < 9) return 0;
   const uint8_t options = data[0];
   testsupport::ZipMember m = testsupport::ZipMember::Raw(
@@ -42,13 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     m.ZeroLocalSizes = true;
   }
   if (options & 8) m.CompressedSize += 200000;
-  {
-    const std::string bytes = testsupport::ZipWriter().Add(m).Build();
-    std::ofstream(zip, std::ios::binary | std::ios::trunc).write(bytes.data(), bytes.size());
-  }
-
-  const int r = ExtractMember(zip.c_str(), out.c_str(), 0, 0, 0, 0);
-  if (r != ExtractOk && fs::exists(out)) std::abort();
-  fs::remove(out);
+  ExtractOneMember(work, testsupport::ZipWriter().Add(m).Build());
   return 0;
 }

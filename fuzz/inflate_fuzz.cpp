@@ -2,16 +2,9 @@
 // chooses whether a data descriptor is announced), extracted by ExtractMember. Nothing may
 // crash or touch memory out of bounds, and a failed member leaves no file.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "archive/unzip.h"
-#include "fuzz/WorkFolder.h"
-
-namespace fs = std::filesystem;
-using namespace archive;
+#include "fuzz/OneMember.h"
 
 namespace {
 
@@ -28,8 +21,6 @@ void Put32(std::string& s, uint32_t v) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const WorkFolder work("vorlek-inflate-fuzz");
-  static const std::string zip = (work.Path() / "m.zip").string();
-  static const std::string out = (work.Path() / "out.bin").string();
   if (size == 0) return 0;
   const bool descriptor = data[0] & 1;
   const std::string stream(reinterpret_cast<const char*>(data) + 1, size - 1);
@@ -46,12 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Put16(member, 0);
   member += "m";
   member += stream;
-  FILE* f = std::fopen(zip.c_str(), "wb");
-  std::fwrite(member.data(), 1, member.size(), f);
-  std::fclose(f);
-
-  const int r = ExtractMember(zip.c_str(), out.c_str(), 0, 0, 0, 0);
-  if (r != ExtractOk && fs::exists(out)) std::abort();
-  fs::remove(out);
+  ExtractOneMember(work, member);
   return 0;
 }

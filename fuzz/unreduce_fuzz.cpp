@@ -9,20 +9,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "archive/unzip.h"
-#include "fuzz/WorkFolder.h"
+#include "fuzz/OneMember.h"
 #include "tests/support/ZipWriter.h"
 
-namespace fs = std::filesystem;
 using namespace archive;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const WorkFolder work("vorlek-unreduce-fuzz");
-  static const std::string zip = (work.Path() / "m.zip").string();
-  static const std::string out = (work.Path() / "out.bin").string();
   constexpr size_t kHeader = 8;
   if (size < kHeader) return 0;
 
@@ -37,15 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   m.CompressedSize = static_cast<uint32_t>(m.Data.size());
   if (descriptor) m.DataDescriptor = testsupport::Descriptor::WithSignature;
   m.ZeroLocalSizes = zeroSizes;
-  const std::string archive = testsupport::ZipWriter().Add(m).Build();
-  FILE* f = std::fopen(zip.c_str(), "wb");
-  std::fwrite(archive.data(), 1, archive.size(), f);
-  std::fclose(f);
-
   // The decoder judges nothing: only the CRC and the declared size can fail a member.
-  const int r = ExtractMember(zip.c_str(), out.c_str(), 0, 0, 0, 0);
+  const int r = ExtractOneMember(work, testsupport::ZipWriter().Add(m).Build());
   if (r != ExtractOk && r != ExtractCrcError) std::abort();
-  if (r != ExtractOk && fs::exists(out)) std::abort();
-  fs::remove(out);
   return 0;
 }
