@@ -50,6 +50,17 @@ std::set<std::string> Tree() {
   return found;
 }
 
+// ExtractMember refuses the output name with 2, and nothing under the current folder changes.
+void ExpectRefusedBeforeAnythingIsMade(const ScratchFolder& scratch, const char* out,
+                                       uint16_t attr) {
+  SCOPED_TRACE(out);
+  ZipLayout layout;
+  scratch.WriteFile("t.zip", ZipWriter().Add(ZipMember::Stored("m", "x")).Build(&layout));
+  const std::set<std::string> before = Tree();
+  EXPECT_EQ(ExtractMember("t.zip", out, attr, layout.LocalOffsets[0], 0, 0), ExtractWriteError);
+  EXPECT_EQ(Tree(), before);
+}
+
 os::LocalTime WriteTime(const char* name) {
   os::LocalTime t;
   EXPECT_EQ(os::GetLastWriteLocal(name, t), os::kOk);
@@ -386,17 +397,36 @@ TEST(ExtractMember, AColonPastTheFirstComponentIsRefusedBeforeAnythingIsMade) {
       {"t\\C:..\\up", FolderAttribute},
       {"t/C:../w.txt", 0},  // the system splits at "/" too
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.out);
-    ZipLayout layout;
-    scratch.WriteFile("t.zip", ZipWriter().Add(ZipMember::Stored("m", "x")).Build(&layout));
-    const std::set<std::string> before = Tree();
-    EXPECT_EQ(ExtractMember("t.zip", c.out, c.attr, layout.LocalOffsets[0], 0, 0),
-              ExtractWriteError);
-    EXPECT_EQ(Tree(), before);
-  }
+  for (const Case& c : cases) ExpectRefusedBeforeAnythingIsMade(scratch, c.out, c.attr);
   EXPECT_EQ(scratch.ReadFile("t\\f.txt"), "earlier");
   EXPECT_EQ(ExtractOne(scratch, ZipMember::Stored("m", "x"), "t\\p\\ok.txt"), ExtractOk);
+}
+
+// Windows opens these names as devices in any folder: the bytes of such a member would go
+// to a serial port, a printer or the console, or be thrown away, and nothing would remain
+// of a member reported unpacked. Refused before anything is made, in every component. The
+// ports are ones a test host seldom has, should the refusal ever fail; the Wine test of
+// archive_extract maps every port to a scratch file and takes COM1, AUX and PRN too.
+TEST(ExtractMember, ADeviceNameAnywhereIsRefusedBeforeAnythingIsMade) {
+  ScratchFolder scratch;
+  struct Case {
+    const char* out;
+    uint16_t attr;
+  } cases[] = {
+      {"t\\COM7", 0},
+      {"t\\sub\\nul.txt", 0},
+      {"NUL", 0},
+      {"t\\nul .txt", 0},
+      {"t\\CONOUT$", 0},
+      {"t\\lpt9.tar.gz", 0},
+      {"CON\\x.txt", 0},
+      {"t\\COM1\\x.txt", 0},
+      {"t/prn/x.txt", 0},
+      {"t\\CON\\", 0},
+      {"t\\Conin$", FolderAttribute},
+  };
+  for (const Case& c : cases) ExpectRefusedBeforeAnythingIsMade(scratch, c.out, c.attr);
+  EXPECT_EQ(ExtractOne(scratch, ZipMember::Stored("m", "x"), "t\\COM10\\CONX.txt"), ExtractOk);
 }
 
 TEST(ExtractMember, OutputsThatCannotBeWrittenGive2) {
@@ -499,6 +529,22 @@ TEST(PathOperations, NextPathTokenSplitsInPlace) {
   char single[] = "name";
   EXPECT_STREQ(NextPathToken(single, '\\'), "name");
   EXPECT_EQ(NextPathToken(nullptr, '\\'), nullptr);
+}
+
+// Names that Wine opens as devices, and those Windows reserves besides: COM0, LPT0 and the
+// superscript digits of code page 1252 (bytes B9, B2, B3), whose bytes are letters in 1250.
+TEST(PathOperations, DeviceNamesInAnyComponent) {
+  for (const char* name :
+       {"CON",        "prn",         "Aux",      "NUL",         "COM1",     "com9",
+        "COM0",       "LPT1",        "lpt0",     "CONIN$",      "conout$",  "COM\xB9",
+        "LPT\xB2",    "com\xB3.txt", "NUL.txt",  "COM1.txt.gz", "nul .txt", "NUL  ",
+        "COM1  .txt", "NUL.",        "NUL:",     "CONOUT$.txt", "conout$ ", "sub\\COM1",
+        "sub/COM1",   "NUL\\x.txt",  "a\\CON\\", "a\\b\\aux.c", "x/y\\prn."})
+    EXPECT_TRUE(HasDeviceComponent(name)) << name;
+  for (const char* name : {"", "ok.txt", " NUL", "NULL", "xNUL", "COM", "COM10", "LPT10", "COMa",
+                           "COM\xB4", "CONX", "CONOUT", "CONOUT$x", "CON_.txt", "a\\COMX\\b",
+                           "sub\\nul-file", "COM\xEF\xBC\x91" /* a fullwidth 1 in UTF-8 */})
+    EXPECT_FALSE(HasDeviceComponent(name)) << name;
 }
 
 TEST(PathOperations, UnpackDosDateTime) {
