@@ -2,6 +2,7 @@
 
 #include "archive/ZipRead.h"
 #include "archive/unzip.h"
+#include "archive/unzip_paths.h"
 #include "rtl/os.h"
 
 namespace os = rtl::os;
@@ -26,7 +27,7 @@ bool HasParentStep(const std::string& name) {
 }
 
 bool LeavesTargetFolder(const std::string& name) {
-  return HasParentStep(name) || name.find(':') != std::string::npos;
+  return HasParentStep(name) || name.find(':') != std::string::npos || HasDeviceComponent(name);
 }
 
 bool FolderExists(const char* path) {

@@ -56,9 +56,10 @@ void ForceFolderPath(const std::string& path);
 // True when a member name has a ".." component: a step out of the target folder.
 bool HasParentStep(const std::string& name);
 
-// True when a member name would leave the target folder: a ".." component, or a ":" in any
+// True when a member name would leave the target folder: a ".." component, a ":" in any
 // place (on Windows a drive, "D:" or "C:..", that moves the folder walk elsewhere, or a
-// stream of a file, "f.txt:s").
+// stream of a file, "f.txt:s"), or a component that Windows opens as a device ("COM1",
+// "nul.txt": see HasDeviceComponent), whose bytes would go to the device.
 bool LeavesTargetFolder(const std::string& name);
 
 }  // namespace archive

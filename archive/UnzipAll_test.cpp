@@ -121,6 +121,29 @@ TEST(ExtractArchive, MembersThatStepOutOfTheTargetArePassedOver) {
     EXPECT_FALSE(scratch.Exists(made)) << made;
 }
 
+// Names that Windows opens as devices are passed over like names that leave the target:
+// not unpacked, not recorded, not counted as failed. The member beside them unpacks. (Ports
+// a test host seldom has: the Wine test of archive_extract takes COM1, AUX and PRN.)
+TEST(ExtractArchive, MembersNamedAfterDevicesArePassedOver) {
+  ScratchFolder scratch;
+  ZipWriter archive;
+  for (const char* name :
+       {"COM7", "lpt8.txt", "sub/COM9", "NUL", "nul.txt", "CONOUT$", "com9 .log", "LPT1/x.txt"})
+    archive.Add(ZipMember::Stored(name, "must not be written"));
+  archive.Add(ZipMember::Folder("CON/")).Add(ZipMember::Folder("d/PRN/"));
+  scratch.WriteFile("p.zip", archive.Add(ZipMember::Stored("ok.txt", "beside")).Build());
+  InstalledPaths paths;
+  const ExtractArchiveResult result = Extract("p.zip", "t\\", paths);
+  EXPECT_EQ(result.Members, 1);
+  EXPECT_EQ(result.Failed, 0);
+  EXPECT_EQ(paths.Recorded(), std::vector<std::string>{"t\\ok.txt"});
+  EXPECT_EQ(scratch.ReadFile("t\\ok.txt"), "beside");
+  std::vector<std::string> made;
+  for (const auto& e : fs::recursive_directory_iterator("t"))
+    made.push_back(e.path().generic_string());
+  EXPECT_EQ(made, std::vector<std::string>{"t/ok.txt"});
+}
+
 TEST(ExtractArchive, NothingIsRecordedForWhatIsNoUsableArchive) {
   ScratchFolder scratch;
   scratch.WriteFile("text.txt", "not an archive");
@@ -228,10 +251,12 @@ TEST(LeavesTargetFolder, DotDotComponentsAndColonsAnywhere) {
     const char* name;
     bool parentStep, leaves;
   } cases[] = {
-      {"..", true, true},        {"..\\x", true, true},      {"a\\..\\x", true, true},
-      {"a\\..", true, true},     {"a..\\..b", false, false}, {".", false, false},
-      {"...\\x", false, false},  {"C:\\x", false, true},     {"p\\C:..\\x", false, true},
-      {"b\\D:\\x", false, true}, {"f.txt:s", false, true},   {"folder:\\", false, true},
+      {"..", true, true},         {"..\\x", true, true},      {"a\\..\\x", true, true},
+      {"a\\..", true, true},      {"a..\\..b", false, false}, {".", false, false},
+      {"...\\x", false, false},   {"C:\\x", false, true},     {"p\\C:..\\x", false, true},
+      {"b\\D:\\x", false, true},  {"f.txt:s", false, true},   {"folder:\\", false, true},
+      {"sub\\COM1", false, true}, {"nul.txt", false, true},   {"CON\\", false, true},
+      {"COM10\\x", false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(HasParentStep(c.name), c.parentStep) << c.name;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <string_view>
 
 #include "archive/Crc32.h"
 #include "archive/ZipRead.h"
@@ -124,6 +125,31 @@ bool HasColonPastFirstComponent(const char* name) {
   return separator && std::strchr(separator, ':');
 }
 
+// Letters compared without case, as Windows compares names; other bytes exactly.
+bool SameName(std::string_view name, std::string_view upper) {
+  if (name.size() != upper.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c =
+        name[i] >= 'a' && name[i] <= 'z' ? static_cast<char>(name[i] - 'a' + 'A') : name[i];
+    if (c != upper[i]) return false;
+  }
+  return true;
+}
+
+// Windows compares a component with the device names up to its first "." or ":", without
+// the spaces before it.
+bool NamesDevice(std::string_view component) {
+  std::string_view base = component.substr(0, component.find_first_of(".:"));
+  while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+  for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
+    if (SameName(base, device)) return true;
+  if (base.size() != 4 ||
+      !(SameName(base.substr(0, 3), "COM") || SameName(base.substr(0, 3), "LPT")))
+    return false;
+  const auto digit = static_cast<unsigned char>(base[3]);
+  return (digit >= '0' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
+}
+
 uint16_t* NoticeWord() { return reinterpret_cast<uint16_t*>(&State.LastPercent); }
 
 void SendNotice(uint16_t* word) {
@@ -213,7 +239,8 @@ int ExtractOpenMember(const char* OutName, uint16_t Attr, uint32_t Offset,
   std::memcpy(name, OutName, length + 1);
   if (appendSeparator) std::strcpy(name + length, "\\");
   const bool isFolder = name[0] != '\0' && name[std::strlen(name) - 1] == '\\';
-  if (HasColonPastFirstComponent(name)) return ExtractWriteError;
+  // Such names lead out of the output's folder, or to a device instead of a file.
+  if (HasColonPastFirstComponent(name) || HasDeviceComponent(name)) return ExtractWriteError;
 
   uint32_t created = isFolder ? os::kPathNotFound : os::CreateReadWrite(name, State.OutputFile);
   if (created == os::kPathNotFound) {
@@ -379,6 +406,15 @@ int CopyStoredMember() {
 }
 
 // Paths, times and attributes.
+
+bool HasDeviceComponent(std::string_view name) {
+  for (size_t start = 0;;) {
+    const size_t end = name.find_first_of("\\/", start);
+    if (NamesDevice(name.substr(start, end - start))) return true;  // to the end at npos
+    if (end == std::string_view::npos) return false;
+    start = end + 1;
+  }
+}
 
 char* NextPathToken(char* s, char sep) {
   static char* saved = nullptr;

@@ -16,7 +16,9 @@
 #include "rtl/os.h"
 #include "tests/support/BitWriter.h"
 #include "tests/support/ImplodeEncoder.h"
+#include "tests/support/ReduceWriter.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/ShrinkEncoder.h"
 #include "tests/support/ZipWriter.h"
 
 using namespace archive;
@@ -46,6 +48,17 @@ std::set<std::string> Tree() {
     found.insert(std::filesystem::relative(e.path()).generic_string() +
                  (e.is_directory() ? "/" : ""));
   return found;
+}
+
+// ExtractMember refuses the output name with 2, and nothing under the current folder changes.
+void ExpectRefusedBeforeAnythingIsMade(const ScratchFolder& scratch, const char* out,
+                                       uint16_t attr) {
+  SCOPED_TRACE(out);
+  ZipLayout layout;
+  scratch.WriteFile("t.zip", ZipWriter().Add(ZipMember::Stored("m", "x")).Build(&layout));
+  const std::set<std::string> before = Tree();
+  EXPECT_EQ(ExtractMember("t.zip", out, attr, layout.LocalOffsets[0], 0, 0), ExtractWriteError);
+  EXPECT_EQ(Tree(), before);
 }
 
 os::LocalTime WriteTime(const char* name) {
@@ -150,6 +163,55 @@ TEST(ExtractMember, OutputBeyondTheDeclaredSizeIsDamage) {
       std::filesystem::remove("out.bin");
     } else {
       EXPECT_FALSE(scratch.Exists("out.bin"));
+    }
+  }
+}
+
+// Members whose header claims about 2 GB while the file ends halfway through their data,
+// sizes in the header or flag bit 3 set: every method ends once its input runs out, having
+// written no more than its data stands for and one window, and leaves no file. Read to
+// the claimed size, the input served again would be decoded for gigabytes.
+TEST(ExtractMember, EveryMethodEndsSoonAfterItsInputRunsOut) {
+  using testsupport::ImplodeFlag8K, testsupport::ImplodeFlagLiteralTree;
+  ScratchFolder scratch;
+  std::string plain;
+  for (uint32_t seed = 1; plain.size() < 100000; ++seed)
+    plain += testsupport::PseudoRandomBytes(1 + seed * 37 % 500, seed % 9);
+  struct Case {
+    const char* what;
+    uint16_t method, flags;
+    std::string data;
+    int result;  // the decoders of the reduced methods leave the end to the CRC-32
+  } cases[] = {
+      {"stored", 0, 0, plain, ExtractReadError},
+      {"shrunk", 1, 0, testsupport::ShrinkBytes(plain), ExtractReadError},
+      {"reduced, factor 1", 2, 0, testsupport::Reduce(plain, 1), ExtractCrcError},
+      {"reduced, factor 2", 3, 0, testsupport::Reduce(plain, 2), ExtractCrcError},
+      {"reduced, factor 3", 4, 0, testsupport::Reduce(plain, 3), ExtractCrcError},
+      {"reduced, factor 4", 5, 0, testsupport::Reduce(plain, 4), ExtractCrcError},
+      {"imploded, 4K", 6, 0, testsupport::Implode(plain, 0), ExtractReadError},
+      {"imploded, 8K", 6, ImplodeFlag8K, testsupport::Implode(plain, ImplodeFlag8K),
+       ExtractReadError},
+      {"imploded, 4K, literal tree", 6, ImplodeFlagLiteralTree,
+       testsupport::Implode(plain, ImplodeFlagLiteralTree), ExtractReadError},
+      {"imploded, 8K, literal tree", 6, ImplodeFlag8K | ImplodeFlagLiteralTree,
+       testsupport::Implode(plain, ImplodeFlag8K | ImplodeFlagLiteralTree), ExtractReadError},
+      {"deflated, stored blocks", 8, 0, testsupport::DeflateStoredBlocks(plain), ExtractReadError},
+      {"deflated, fixed codes", 8, 0, testsupport::FixedCodeLiterals(plain, plain.size()),
+       ExtractReadError},
+  };
+  for (const Case& c : cases) {
+    for (const uint16_t descriptorFlag : {0, 8}) {
+      SCOPED_TRACE(std::string(c.what) + (descriptorFlag ? ", flag bit 3" : ""));
+      ZipMember m = ZipMember::Raw("m", c.method, c.data.substr(0, c.data.size() / 2), plain);
+      m.Flags = c.flags | descriptorFlag;
+      m.CompressedSize = m.UncompressedSize = 0x7FFFFFF0;
+      ZipLayout layout;
+      const std::string bytes = ZipWriter().Add(m).Build(&layout);
+      scratch.WriteFile("t.zip", bytes.substr(0, layout.DirectoryOffset));
+      EXPECT_EQ(ExtractMember("t.zip", "out.bin", 0, 0, 0, 0), c.result);
+      EXPECT_FALSE(scratch.Exists("out.bin"));
+      EXPECT_LE(State.BytesWritten, static_cast<int64_t>(plain.size()) + OutputWindowSize);
     }
   }
 }
@@ -335,17 +397,36 @@ TEST(ExtractMember, AColonPastTheFirstComponentIsRefusedBeforeAnythingIsMade) {
       {"t\\C:..\\up", FolderAttribute},
       {"t/C:../w.txt", 0},  // the system splits at "/" too
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.out);
-    ZipLayout layout;
-    scratch.WriteFile("t.zip", ZipWriter().Add(ZipMember::Stored("m", "x")).Build(&layout));
-    const std::set<std::string> before = Tree();
-    EXPECT_EQ(ExtractMember("t.zip", c.out, c.attr, layout.LocalOffsets[0], 0, 0),
-              ExtractWriteError);
-    EXPECT_EQ(Tree(), before);
-  }
+  for (const Case& c : cases) ExpectRefusedBeforeAnythingIsMade(scratch, c.out, c.attr);
   EXPECT_EQ(scratch.ReadFile("t\\f.txt"), "earlier");
   EXPECT_EQ(ExtractOne(scratch, ZipMember::Stored("m", "x"), "t\\p\\ok.txt"), ExtractOk);
+}
+
+// Windows opens these names as devices in any folder: the bytes of such a member would go
+// to a serial port, a printer or the console, or be thrown away, and nothing would remain
+// of a member reported unpacked. Refused before anything is made, in every component. The
+// ports are ones a test host seldom has, should the refusal ever fail; the Wine test of
+// archive_extract maps every port to a scratch file and takes COM1, AUX and PRN too.
+TEST(ExtractMember, ADeviceNameAnywhereIsRefusedBeforeAnythingIsMade) {
+  ScratchFolder scratch;
+  struct Case {
+    const char* out;
+    uint16_t attr;
+  } cases[] = {
+      {"t\\COM7", 0},
+      {"t\\sub\\nul.txt", 0},
+      {"NUL", 0},
+      {"t\\nul .txt", 0},
+      {"t\\CONOUT$", 0},
+      {"t\\lpt9.tar.gz", 0},
+      {"CON\\x.txt", 0},
+      {"t\\COM1\\x.txt", 0},
+      {"t/prn/x.txt", 0},
+      {"t\\CON\\", 0},
+      {"t\\Conin$", FolderAttribute},
+  };
+  for (const Case& c : cases) ExpectRefusedBeforeAnythingIsMade(scratch, c.out, c.attr);
+  EXPECT_EQ(ExtractOne(scratch, ZipMember::Stored("m", "x"), "t\\COM10\\CONX.txt"), ExtractOk);
 }
 
 TEST(ExtractMember, OutputsThatCannotBeWrittenGive2) {
@@ -448,6 +529,22 @@ TEST(PathOperations, NextPathTokenSplitsInPlace) {
   char single[] = "name";
   EXPECT_STREQ(NextPathToken(single, '\\'), "name");
   EXPECT_EQ(NextPathToken(nullptr, '\\'), nullptr);
+}
+
+// Names that Wine opens as devices, and those Windows reserves besides: COM0, LPT0 and the
+// superscript digits of code page 1252 (bytes B9, B2, B3), whose bytes are letters in 1250.
+TEST(PathOperations, DeviceNamesInAnyComponent) {
+  for (const char* name :
+       {"CON",        "prn",         "Aux",      "NUL",         "COM1",     "com9",
+        "COM0",       "LPT1",        "lpt0",     "CONIN$",      "conout$",  "COM\xB9",
+        "LPT\xB2",    "com\xB3.txt", "NUL.txt",  "COM1.txt.gz", "nul .txt", "NUL  ",
+        "COM1  .txt", "NUL.",        "NUL:",     "CONOUT$.txt", "conout$ ", "sub\\COM1",
+        "sub/COM1",   "NUL\\x.txt",  "a\\CON\\", "a\\b\\aux.c", "x/y\\prn."})
+    EXPECT_TRUE(HasDeviceComponent(name)) << name;
+  for (const char* name : {"", "ok.txt", " NUL", "NULL", "xNUL", "COM", "COM10", "LPT10", "COMa",
+                           "COM\xB4", "CONX", "CONOUT", "CONOUT$x", "CON_.txt", "a\\COMX\\b",
+                           "sub\\nul-file", "COM\xEF\xBC\x91" /* a fullwidth 1 in UTF-8 */})
+    EXPECT_FALSE(HasDeviceComponent(name)) << name;
 }
 
 TEST(PathOperations, UnpackDosDateTime) {
