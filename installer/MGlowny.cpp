@@ -204,6 +204,9 @@ void TForm1::Install() {
   UninstallFile.WriteLine(kSettingsKeyLine);
   for (std::string_view suffix : kShortcutSuffixes)
     UninstallFile.WriteLine(CPU.WinDir() + std::string(suffix));
+  // On disk before anything is unpacked: a program ended from now on leaves a list the
+  // uninstaller can read.
+  UninstallFile.Flush();
 
   Status.SetCaption("Dekompresuje pliki...Prosze czekać!");
   Status.Repaint();
@@ -264,6 +267,9 @@ void TForm1::Dekompresja() {
   // Every member gets its line, so the uninstaller can still remove what did unpack; an
   // incomplete program is then no success.
   for (int32_t i = FileCount; i >= 1; --i) UninstallFile.WriteLine(FileNames[i]);
+  // The search that follows answers no message for as long as the drives take, and users
+  // end the program meanwhile: every member unpacked is on the list by then.
+  UninstallFile.Flush();
   if (unpacked.Failed != 0) throw rtl::Exception(NotAllUnpackedText(unpacked));
 }
 

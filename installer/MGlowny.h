@@ -9,7 +9,8 @@
 // member that did not unpack among them, once the list names every member) ends
 // the click handler where it arises, the application's handler shows its text, and the
 // wizard stays on the folder page with its controls disabled. The uninstall list then stays
-// open; its buffered lines are written out when the form goes, at the program's end.
+// open; its lines are on disk from the head on and again once the member lines are written
+// (so also after a program ended by force), the rest when the form goes at the program's end.
 #pragma once
 
 #include <cstdint>
