@@ -44,7 +44,8 @@ class TForm1 : public classlib::TForm {
   void Label4Click(classlib::TComponent* sender);
   void Timer1Timer(classlib::TComponent* sender);
   // Writes the archive resource to TempArchiveFile, unpacks it into TargetDir and appends
-  // the member paths to the uninstall list, last member first. Raises when any member did
+  // the member paths to the uninstall list, last member first, writing the list out. A copy
+  // that cannot be written is erased as its failure propagates. Raises when any member did
   // not unpack, after the list has every line.
   void Dekompresja();
   // Searches every fixed and network drive, a to z, for the companion programs and writes
