@@ -1,5 +1,6 @@
 #include "classlib/Registry.h"
 
+#include <optional>
 #include <vector>
 
 #include "classlib/Wide.h"
@@ -10,9 +11,16 @@ SetValueFunction SetValueSeam = RegSetValueExA;
 
 namespace {
 
-std::string KeyPath(const std::string& key) {
+// The key's path below the root: one leading "\" dropped. Nothing for a name that holds a
+// zero byte: the system reads a name only up to it, so such a name would reach another
+// key, the root itself when it begins with the zero.
+std::optional<std::string> KeyPath(const std::string& key) {
+  if (key.find('\0') != std::string::npos) return std::nullopt;
   return !key.empty() && key[0] == '\\' ? key.substr(1) : key;
 }
+
+// True for a path the system takes for the root itself: empty, or separators alone.
+bool NamesRoot(const std::wstring& path) { return path.find_first_not_of(L'\\') == path.npos; }
 
 [[noreturn]] void Fail(const char* what, const std::string& name) {
   throw ERegistryException(std::string(what) + " '" + name + "'");
@@ -131,6 +139,8 @@ void CopyKey(HKEY source, HKEY base, const std::wstring& name, REGSAM access) {
 // Deletes path below root and all below it, each key's subkeys first, the last enumerated
 // first; false when the key itself could not be deleted.
 bool DeleteTree(HKEY root, const std::wstring& path, REGSAM access) {
+  // A subkey's name can hold a zero character, which would cut the path short.
+  if (NamesRoot(path) || path.find(L'\0') != std::wstring::npos) return false;
   if (ScopedKey k = OpenWide(root, path, access)) {
     std::vector<std::wstring> subkeys;
     ListNames(k.Get(), Listing::kSubkeys, subkeys);
@@ -151,17 +161,22 @@ void TRegistry::SetRootKey(HKEY root) {
 }
 
 ScopedKey TRegistry::OpenRelative(HKEY base, const std::string& key) const {
+  const std::optional<std::string> path = KeyPath(key);
   HKEY h = nullptr;
-  if (RegOpenKeyExA(base, KeyPath(key).c_str(), 0, Access, &h) != ERROR_SUCCESS) return {};
+  if (!path || RegOpenKeyExA(base, path->c_str(), 0, Access, &h) != ERROR_SUCCESS) return {};
   return ScopedKey(h);
 }
 
 bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
+  const std::optional<std::string> path = KeyPath(key);
+  if (!path) {
+    CloseKey();
+    return false;
+  }
   HKEY h = nullptr;
-  std::string path = KeyPath(key);
-  LONG r = canCreate ? RegCreateKeyExA(root_, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+  LONG r = canCreate ? RegCreateKeyExA(root_, path->c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                        Access, nullptr, &h, nullptr)
-                     : RegOpenKeyExA(root_, path.c_str(), 0, Access, &h);
+                     : RegOpenKeyExA(root_, path->c_str(), 0, Access, &h);
   CloseKey();
   if (r != ERROR_SUCCESS) return false;
   current_.Reset(h);
@@ -178,16 +193,16 @@ bool TRegistry::KeyExists(const std::string& key) {
 }
 
 bool TRegistry::DeleteKey(const std::string& key) {
-  std::string path = KeyPath(key);
-  if (path.empty()) return false;  // would name the root itself
-  return DeleteTree(root_, AnsiToWide(path), Access);
+  const std::optional<std::string> path = KeyPath(key);
+  return path && DeleteTree(root_, AnsiToWide(*path), Access);
 }
 
 void TRegistry::MoveKey(const std::string& source, const std::string& target, bool deleteSource) {
-  if (!KeyExists(source) || KeyExists(target)) return;
+  const std::optional<std::string> to = KeyPath(target);
+  if (!to || !KeyExists(source) || KeyExists(target)) return;
   ScopedKey from = OpenRelative(root_, source);
   if (!from) return;
-  CopyKey(from.Get(), root_, AnsiToWide(KeyPath(target)), Access);
+  CopyKey(from.Get(), root_, AnsiToWide(*to), Access);
   from.Reset();
   if (deleteSource) DeleteKey(source);
 }

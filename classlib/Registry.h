@@ -2,8 +2,10 @@
 // read and written on it, and whole keys deleted and moved.
 //
 // Every key is opened and created with Access (KEY_ALL_ACCESS unless changed). Key names
-// are relative to the root; a leading "\" says the same. Opening a key that fails answers
-// false, raises nothing and leaves no current key. Not thread-safe; one object per block.
+// are relative to the root; a leading "\" says the same. A name that holds a zero byte
+// names no key: nothing is opened, created, deleted or moved for it. Opening a key that
+// fails answers false, raises nothing and leaves no current key. Not thread-safe; one
+// object per block.
 #pragma once
 
 #include <windows.h>
@@ -47,8 +49,8 @@ class TRegistry {
   // The key opens with Access; one that cannot be opened counts as missing.
   bool KeyExists(const std::string& key);
   // Deletes the key and all below it, each key's subkeys first, the last enumerated first.
-  // False when the key itself could not be deleted; raises nothing. The empty name names
-  // no key.
+  // False when the key itself could not be deleted; raises nothing. A name that would
+  // reach the root (empty, or separators alone) deletes nothing.
   bool DeleteKey(const std::string& key);
   // When source exists and target does not: creates target and copies into it every value
   // of source (each with its type and data, empty ones included, the default first) and

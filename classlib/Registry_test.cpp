@@ -138,13 +138,44 @@ TEST_F(RegistryTest, DeleteKeyTakesTheWholeTreeAndNeverTheRoot) {
   WriteTree(HKEY_CURRENT_USER, L"Software\\Druvok\\Vorlek2.5\\d\\Ωμέγα",
             {{ValueEntry(L"", L"v"), WideText(REG_SZ, L"x")}});
   TRegistry reg;
-  EXPECT_FALSE(reg.DeleteKey(""));
-  EXPECT_FALSE(reg.DeleteKey("\\"));
-  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, "Other"));
+  const RegistryTree all = ReadTree(HKEY_CURRENT_USER, "");
+  for (const char* root : {"", "\\", "\\\\", "\\\\\\"}) EXPECT_FALSE(reg.DeleteKey(root)) << root;
+  EXPECT_EQ(ReadTree(HKEY_CURRENT_USER, ""), all);
   EXPECT_FALSE(reg.DeleteKey("Missing"));
   EXPECT_TRUE(reg.DeleteKey("Software\\Druvok\\Vorlek2.5"));
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Software\\Druvok\\Vorlek2.5"));
   EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, "Software\\Druvok"));  // the keys above stay
+}
+
+// The system reads a name only up to a zero byte: such a name would reach another key, the
+// root itself when the zero comes first (a list of zeros left by a power loss).
+TEST_F(RegistryTest, ANameHoldingAZeroByteNamesNoKey) {
+  PutValue(HKEY_CURRENT_USER, "Software\\Druvok\\Vorlek2.5\\Programy", "v", REG_SZ, "x");
+  PutValue(HKEY_CURRENT_USER, "Software\\Druvok\\Vorlek2.5", "Konf_Bar", REG_DWORD, Dword(1));
+  PutValue(HKEY_CURRENT_USER, "Other", "v", REG_SZ, "x");
+  const RegistryTree all = ReadTree(HKEY_CURRENT_USER, "");
+  const std::string names[] = {
+      std::string(1, '\0'),
+      std::string(4096, '\0'),
+      std::string("\\\0", 2),
+      std::string("Software\0", 9),
+      std::string("Software\\Druvok\\Vorlek2.5\0\\", 27),
+      std::string("Other\0Nowy", 10),
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(testing::PrintToString(name.substr(0, 30)));
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Other", false));
+    EXPECT_FALSE(reg.OpenKey(name, false));
+    EXPECT_EQ(reg.CurrentKey(), nullptr) << "the key open before is gone too";
+    EXPECT_FALSE(reg.OpenKey(name, true));
+    EXPECT_EQ(reg.CurrentKey(), nullptr);
+    EXPECT_FALSE(reg.KeyExists(name));
+    EXPECT_FALSE(reg.DeleteKey(name));
+    reg.MoveKey(name, "Moved", true);
+    reg.MoveKey("Other", name, true);
+    EXPECT_EQ(ReadTree(HKEY_CURRENT_USER, ""), all) << "nothing created, deleted or moved";
+  }
 }
 
 TEST_F(RegistryTest, MoveKeyAndMoveBackKeepEveryValueByteForByte) {

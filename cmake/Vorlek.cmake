@@ -34,10 +34,11 @@ endfunction()
 
 include(GoogleTest)
 
-# vorlek_test(NAME SOURCES... LIBS ... [PROPERTIES ...]): one GoogleTest program; its cases
+# vorlek_test(NAME SOURCES... LIBS ... [PROPERTIES ...] [TEST_FILTER filter]): one
+# GoogleTest program; its cases (those the GoogleTest filter takes, when one is given)
 # become ctest tests, each with the test PROPERTIES given.
 function(vorlek_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(T "" "TEST_FILTER" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   vorlek_options(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
@@ -47,5 +48,10 @@ function(vorlek_test name)
     list(APPEND props LABELS "${T_LABELS}")
   endif()
   list(APPEND props ${T_PROPERTIES})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES ${props})
+  set(filter)
+  if(T_TEST_FILTER)
+    set(filter TEST_FILTER ${T_TEST_FILTER})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 ${filter}
+                       PROPERTIES ${props})
 endfunction()

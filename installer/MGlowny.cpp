@@ -86,6 +86,29 @@ std::string NotAllUnpackedText(const archive::ExtractArchiveResult& result) {
          " z " + std::to_string(result.Members) + "). Pierwszy z nich: " + result.FirstFailed;
 }
 
+// Writes the archive to TempArchiveFile. A copy that could not be written whole is closed
+// and erased while the failure goes on: nothing would unpack from it, and nothing else
+// removes it.
+void WriteTempArchive(const void* archive, DWORD size) {
+  rtl::UntypedFile temp;
+  if (uint32_t r = temp.Rewrite(TempArchiveFile)) throw rtl::EInOutError(r);
+  try {
+    uint32_t put = 0;
+    const uint32_t written = temp.BlockWrite(archive, size, put);
+    const uint32_t closed = temp.Close();
+    if (written) throw rtl::EInOutError(written);
+    if (closed) throw rtl::EInOutError(closed);
+  } catch (...) {
+    try {
+      if (temp.IsOpen()) temp.Close();
+      rtl::EraseFile(TempArchiveFile);
+    } catch (...) {
+      // The failure that brought us here is the one to report.
+    }
+    throw;
+  }
+}
+
 }  // namespace
 
 TForm1::TForm1()
@@ -204,6 +227,9 @@ void TForm1::Install() {
   UninstallFile.WriteLine(kSettingsKeyLine);
   for (std::string_view suffix : kShortcutSuffixes)
     UninstallFile.WriteLine(CPU.WinDir() + std::string(suffix));
+  // On disk before anything is unpacked: a program ended from now on leaves a list the
+  // uninstaller can read.
+  UninstallFile.Flush();
 
   Status.SetCaption("Dekompresuje pliki...Prosze czekać!");
   Status.Repaint();
@@ -242,13 +268,7 @@ void TForm1::Dekompresja() {
   if (!archive) throw rtl::Exception(kMissingArchiveText);
   const DWORD size = SizeofResource(module, found);
 
-  rtl::UntypedFile temp;
-  if (uint32_t r = temp.Rewrite(TempArchiveFile)) throw rtl::EInOutError(r);
-  uint32_t put = 0;
-  const uint32_t written = temp.BlockWrite(archive, size, put);
-  const uint32_t closed = temp.Close();
-  if (written) throw rtl::EInOutError(written);
-  if (closed) throw rtl::EInOutError(closed);
+  WriteTempArchive(archive, size);
 
   FileCount = 0;
   CurrentFile.clear();
@@ -264,6 +284,9 @@ void TForm1::Dekompresja() {
   // Every member gets its line, so the uninstaller can still remove what did unpack; an
   // incomplete program is then no success.
   for (int32_t i = FileCount; i >= 1; --i) UninstallFile.WriteLine(FileNames[i]);
+  // The search that follows answers no message for as long as the drives take, and users
+  // end the program meanwhile: every member unpacked is on the list by then.
+  UninstallFile.Flush();
   if (unpacked.Failed != 0) throw rtl::Exception(NotAllUnpackedText(unpacked));
 }
 

@@ -9,7 +9,8 @@
 // member that did not unpack among them, once the list names every member) ends
 // the click handler where it arises, the application's handler shows its text, and the
 // wizard stays on the folder page with its controls disabled. The uninstall list then stays
-// open; its buffered lines are written out when the form goes, at the program's end.
+// open; its lines are on disk from the head on and again once the member lines are written
+// (so also after a program ended by force), the rest when the form goes at the program's end.
 #pragma once
 
 #include <cstdint>
@@ -43,7 +44,8 @@ class TForm1 : public classlib::TForm {
   void Label4Click(classlib::TComponent* sender);
   void Timer1Timer(classlib::TComponent* sender);
   // Writes the archive resource to TempArchiveFile, unpacks it into TargetDir and appends
-  // the member paths to the uninstall list, last member first. Raises when any member did
+  // the member paths to the uninstall list, last member first, writing the list out. A copy
+  // that cannot be written is erased as its failure propagates. Raises when any member did
   // not unpack, after the list has every line.
   void Dekompresja();
   // Searches every fixed and network drive, a to z, for the companion programs and writes

@@ -1,16 +1,26 @@
-// The companion search and the initial settings on the real wizard, in this process, over
-// the drives of the test run's prefix (m: fixed, n: network, o: removable, p: CD-ROM, with
-// the trees of tests/installer/test-drives.sh) and Wine's own c:. HKEY_CURRENT_USER is a
-// scratch key for each case.
+// The wizard's steps on the real wizard, in this process: the installation stopped while it
+// copies the archive; the companion search and the initial settings over the drives of the
+// test run's prefix (m: fixed, n: network, o: removable, p: CD-ROM, with the trees of
+// tests/installer/test-drives.sh) and Wine's own c:, HKEY_CURRENT_USER a scratch key for
+// each case.
 #include "installer/MGlowny.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
 #include "classlib/Registry.h"
 #include "classlib/testing/ScratchRegistry.h"
+#include "installer/UninstallList.h"
 #include "installer/testing/WizardForms.h"
+#include "rtl/Faults.h"
+#include "rtl/UntypedFile.h"
 #include "tests/installer/TestDrives.h"
 #include "tests/installer/WizardDriver.h"
+#include "tests/support/ScratchFolder.h"
 
 using classlib::testing::AnsiValue;
 using classlib::testing::PutText;
@@ -149,4 +159,122 @@ TEST(Rejestracja, PassesOverASettingsKeyThatCannotBeCreated) {
   EXPECT_EQ(Form1->InstallSettings.Konf_Path_APACHE, "m:\\Serwery\\Apache\\");
 }
 
+const char kCopying[] = "Dekompresuje pliki...Prosze czekać!";
+
+// The installation that the folder page's "&Dalej" starts, into a folder of a scratch folder
+// that is the current one, where the copy of the archive goes. Each run starts afresh.
+class Installation {
+ public:
+  Installation() {
+    MakeForms();
+    Form1->Edit1.SetText(target_);
+  }
+  ~Installation() { Reset(); }
+  Installation(const Installation&) = delete;
+  Installation& operator=(const Installation&) = delete;
+
+  // What stopped the run: the exception's text and its I/O result, if it has one.
+  struct Stop {
+    std::string text;
+    std::optional<uint32_t> result;
+  };
+  Stop Run() {
+    Reset();
+    Form1->FileCount = -1;  // the payload step sets it once the copy is made
+    try {
+      Form1->BitBtn1Click(nullptr);
+    } catch (const rtl::EInOutError& e) {
+      return {e.what(), e.ErrorCode()};
+    } catch (const rtl::Exception& e) {
+      return {e.what(), std::nullopt};
+    }
+    return {"(nothing raised)", std::nullopt};
+  }
+
+  bool PastTheCopy() const { return Form1->FileCount != -1; }
+  bool TempArchiveLeft() const { return scratch_.Exists(installer::TempArchiveFile); }
+  // The list as the disk holds it while the wizard keeps it open.
+  std::string ListOnDisk() const {
+    std::ifstream in(target_ + "\\" + std::string(installer::kUninstallListName), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // The list's first seven lines, as the installation writes them.
+  static std::string Head() {
+    std::string head = std::string(installer::kSettingsKeyLine) + "\r\n";
+    for (std::string_view suffix : installer::kShortcutSuffixes)
+      head += Form1->CPU.WinDir() + std::string(suffix) + "\r\n";
+    return head;
+  }
+  bool NothingUnpacked() const {
+    for (const auto& e : std::filesystem::directory_iterator(target_))
+      if (e.path().filename() != installer::kUninstallListName) return false;
+    return true;
+  }
+
+ private:
+  // What a stopped run left open and running.
+  static void Reset() {
+    if (Form1->UninstallFile.IsOpen()) Form1->UninstallFile.Close();
+    Form1->Timer1.SetEnabled(false);
+  }
+  testsupport::ScratchFolder scratch_;
+  std::string target_ = (scratch_.Path() / "cel").string();
+};
+
 }  // namespace
+
+// Each file operation of the installation fails in turn, up to the unpacking. A failure while
+// the archive is copied takes the copy with it, and the list's head, written out before the
+// copy began, is on disk for the uninstaller; a head that cannot be written out stops the
+// installation before the copy.
+TEST(Dekompresja, ACopyThatFailsAtAnyStepIsErased) {
+  Installation installation;
+  int copySteps = 0;
+  for (int k = 1; k < 20; ++k) {
+    SCOPED_TRACE("file operation " + std::to_string(k));
+    rtl::faults::RaiseAt(rtl::faults::Site::FileOperation, k);
+    const Installation::Stop stop = installation.Run();
+    rtl::faults::Disarm();
+    if (installation.PastTheCopy()) break;  // the unpacking had begun
+    EXPECT_EQ(stop.text, rtl::faults::EInjectedFault().what());
+    EXPECT_FALSE(installation.TempArchiveLeft());
+    EXPECT_TRUE(installation.NothingUnpacked());
+    if (Form1->Status.Caption() == kCopying) {
+      ++copySteps;
+      EXPECT_EQ(installation.ListOnDisk(), Installation::Head());
+    } else {
+      EXPECT_EQ(Form1->Status.Caption(), "Kopiowanie plików...");  // the list or its head
+    }
+  }
+  EXPECT_TRUE(installation.PastTheCopy()) << "the unpacking never began";
+  EXPECT_GE(copySteps, 3) << "creating, writing and closing the copy";
+}
+
+// The disk fills while the archive is copied: the write comes back short. Its ctest test
+// runs it under a file size limit of 100 KiB, which cuts a write short as a full disk does.
+TEST(Dekompresja, ACopyCutShortIsErasedUnderAFileSizeLimit) {
+  {  // without a limit below the archive's size the installation would go on for real
+    testsupport::ScratchFolder probe;
+    const std::string bytes(400 * 1024, 'x');
+    rtl::UntypedFile f;
+    ASSERT_EQ(f.Rewrite("probe"), 0u);
+    uint32_t put = 0;
+    const uint32_t written = f.BlockWrite(bytes.data(), static_cast<uint32_t>(bytes.size()), put);
+    f.Close();
+    ASSERT_EQ(written, rtl::os::kDiskFull) << "no file size limit: run by its ctest test";
+    HRSRC archive = FindResourceA(nullptr, MAKEINTRESOURCEA(installer::kArchiveResourceId),
+                                  installer::kArchiveResourceType);
+    ASSERT_GT(SizeofResource(nullptr, archive), put);
+  }
+  Installation installation;
+  const Installation::Stop stop = installation.Run();
+  EXPECT_EQ(stop.text, rtl::InOutErrorText(rtl::os::kDiskFull));
+  EXPECT_EQ(stop.result, rtl::os::kDiskFull);
+  EXPECT_EQ(Form1->Status.Caption(), kCopying);
+  EXPECT_FALSE(installation.PastTheCopy());
+  EXPECT_FALSE(installation.TempArchiveLeft());
+  EXPECT_EQ(installation.ListOnDisk(), Installation::Head());
+  EXPECT_TRUE(installation.NothingUnpacked());
+}

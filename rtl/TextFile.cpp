@@ -45,7 +45,7 @@ void TextFile::Require(Mode mode) const {
     throw EInOutError(mode == Mode::kRead ? kIoNotOpenForInput : kIoNotOpenForOutput);
 }
 
-void TextFile::Flush() {
+void TextFile::WriteBuffer() {
   if (buffer_.empty()) return;
   uint32_t put = 0;
   uint32_t result = os::Write(file_, buffer_.data(), static_cast<uint32_t>(buffer_.size()), put);
@@ -56,14 +56,19 @@ void TextFile::Flush() {
 void TextFile::Write(std::string_view text) {
   Require(Mode::kWrite);
   buffer_.append(text);
-  if (buffer_.size() >= kBufferSize) Flush();
+  if (buffer_.size() >= kBufferSize) WriteBuffer();
 }
 
 void TextFile::WriteLine(std::string_view line) {
   Require(Mode::kWrite);
   buffer_.append(line);
   buffer_.append("\r\n");
-  if (buffer_.size() >= kBufferSize) Flush();
+  if (buffer_.size() >= kBufferSize) WriteBuffer();
+}
+
+void TextFile::Flush() {
+  Require(Mode::kWrite);
+  WriteBuffer();
 }
 
 bool TextFile::Fill() {
@@ -103,7 +108,7 @@ void TextFile::Close() {
   uint32_t flushed = os::kOk;
   if (mode_ == Mode::kWrite) {
     try {
-      Flush();
+      WriteBuffer();
     } catch (const EInOutError& e) {
       flushed = e.ErrorCode();
     }

@@ -31,6 +31,9 @@ class TextFile {
 
   void Write(std::string_view text);
   void WriteLine(std::string_view line);
+  // Writes out what is buffered, so the file holds every line given so far even if the
+  // program ends without closing it (what the system caches further is its own affair).
+  void Flush();
   // The next line without its end; the empty text at the end of the text.
   std::string ReadLine();
   // True at the end of the file or at a byte 1Ah.
@@ -45,7 +48,7 @@ class TextFile {
 
   void Open(const std::string& name, Mode mode);
   void Require(Mode mode) const;
-  void Flush();
+  void WriteBuffer();
   // Makes sure a byte is buffered; false at the end of the file.
   bool Fill();
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -89,6 +90,39 @@ TEST(TextFile, RewriteTruncatesAndUnclosedFileKeepsItsLines) {
     f.WriteLine("one");
   }
   EXPECT_EQ(scratch.ReadFile("list.dat"), "one\r\n");
+}
+
+TEST(TextFile, FlushWritesOutWhatIsBufferedAndWritingGoesOn) {
+  ScratchFolder scratch;
+  TextFile f;
+  EXPECT_EQ(IoResult([&] { f.Flush(); }), rtl::kIoFileNotOpen);
+  f.Rewrite("list.dat");
+  f.WriteLine("Software\\Druvok\\Vorlek2.5\\");
+  f.WriteLine("C:\\WINDOWS\\sendto\\vorlek.lnk");
+  ASSERT_EQ(scratch.ReadFile("list.dat"), "") << "the lines wait in the buffer";
+  const std::string head = "Software\\Druvok\\Vorlek2.5\\\r\nC:\\WINDOWS\\sendto\\vorlek.lnk\r\n";
+  f.Flush();
+  EXPECT_EQ(scratch.ReadFile("list.dat"), head);
+  f.Flush();  // nothing buffered: nothing written twice
+  EXPECT_EQ(scratch.ReadFile("list.dat"), head);
+  f.WriteLine("C:\\Vorlekv2.5\\Vorlek.exe");
+  f.Flush();
+  EXPECT_EQ(scratch.ReadFile("list.dat"), head + "C:\\Vorlekv2.5\\Vorlek.exe\r\n");
+  f.Close();
+  EXPECT_EQ(scratch.ReadFile("list.dat"), head + "C:\\Vorlekv2.5\\Vorlek.exe\r\n");
+  f.Reset("list.dat");
+  EXPECT_EQ(IoResult([&] { f.Flush(); }), rtl::kIoNotOpenForOutput);
+  f.Close();
+}
+
+TEST(TextFile, AFlushThatCannotWriteRaisesItsIoResult) {
+  const char* full = "/dev/full";  // takes no byte: every write finds the disk full
+  if (!std::filesystem::exists(full)) GTEST_SKIP() << "no " << full << " on this host";
+  TextFile f;
+  f.Rewrite(full);
+  f.WriteLine("Software\\Druvok\\Vorlek2.5\\");
+  EXPECT_EQ(IoResult([&] { f.Flush(); }), rtl::os::kDiskFull);
+  EXPECT_EQ(IoResult([&] { f.Close(); }), rtl::os::kDiskFull) << "the line is still to be written";
 }
 
 TEST(TextFile, FailuresRaiseWithTheirIoResult) {

@@ -8,6 +8,7 @@
 #include "installer/UninstallList.h"
 #include "installer/WebPage.h"
 #include "rtl/Files.h"
+#include "rtl/Strings.h"
 #include "rtl/SysUtils.h"
 
 namespace uninstaller {
@@ -37,6 +38,16 @@ void RemoveLine(const std::string& line) {
       rtl::EraseFile(line);
   } catch (const rtl::EInOutError&) {
   }
+}
+
+// The product's settings key, as the installer names it on the list's first line.
+const std::string kSettingsKey = SettingsKeyPath(std::string(installer::kSettingsKeyLine));
+
+// True when the list's first line names the product's settings key, letters in any case,
+// with or without its trailing "\". The installer writes nothing else there: any other line
+// comes from a damaged list, and the key it names may be anyone's, the root's own included.
+bool NamesSettingsKey(const std::string& line) {
+  return rtl::UpperCase(SettingsKeyPath(line)) == rtl::UpperCase(kSettingsKey);
 }
 
 }  // namespace
@@ -168,12 +179,14 @@ void TForm1::BitBtn2Click(TComponent*) {
   // A failure here leaves the handler: the window stays at the removal.
   for (const char* extension : RestoredExtensions) Przywroc(extension);
 
-  try {
-    TRegistry reg;
-    reg.SetRootKey(HKEY_CURRENT_USER);
-    reg.DeleteKey(SettingsKeyPath(settingsKeyLine));
-    reg.CloseKey();
-  } catch (const rtl::Exception&) {
+  if (NamesSettingsKey(settingsKeyLine)) {
+    try {
+      TRegistry reg;
+      reg.SetRootKey(HKEY_CURRENT_USER);
+      reg.DeleteKey(kSettingsKey);
+      reg.CloseKey();
+    } catch (const rtl::Exception&) {
+    }
   }
 
   Label1.SetCaption(kDoneText);

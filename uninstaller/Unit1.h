@@ -3,7 +3,8 @@
 // folder (the installation folder, where the user starts it), deletes each file and
 // removes each folder the list names, deletes the list, gives the file extensions of
 // RestoredExtensions back to the bindings they had before the installation, and deletes
-// the product's settings key.
+// the product's settings key when the list's first line names it (no other key, whatever
+// a damaged list says).
 //
 // Files and folders that cannot go (the running program itself, a folder the user put
 // something into) stay without a word. A registry failure while an extension is given

@@ -15,6 +15,7 @@
 #include <optional>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 
 #include "classlib/testing/RegistryTree.h"
 #include "classlib/testing/ScratchRegistry.h"
@@ -270,6 +271,89 @@ TEST(Wizard, InstallsThePayloadAndMakesTheShortcuts) {
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   EXPECT_EQ(StartLog().substr(before), command + "\t" + target + "\r\n");
+}
+
+// A key of the prefix's registry, which every test shares, taken away for a scope and put
+// back as it was.
+class KeyAway {
+ public:
+  KeyAway(HKEY root, std::string path)
+      : root_(root), path_(std::move(path)), tree_(ReadTree(root_, path_)) {
+    Delete();
+  }
+  ~KeyAway() {
+    Delete();
+    if (!tree_.empty()) WriteTree(root_, std::wstring(path_.begin(), path_.end()), tree_);
+  }
+  KeyAway(const KeyAway&) = delete;
+  KeyAway& operator=(const KeyAway&) = delete;
+
+ private:
+  void Delete() const {
+    RegDeleteTreeA(root_, path_.c_str());
+    RegDeleteKeyA(root_, path_.c_str());
+  }
+  HKEY root_;
+  std::string path_;
+  RegistryTree tree_;
+};
+
+// Thousands of empty folders on the fixed test drive, for one case: the companion search
+// takes seconds over them, as it takes minutes over a large drive. The other cases that
+// search the drives hold the same lock and never see them.
+class LargeDriveTree {
+ public:
+  LargeDriveTree() {
+    std::error_code ec;
+    fs::remove_all(top_, ec);  // left by a run that did not end
+    if (!CreateDirectoryA(top_.c_str(), nullptr)) throw std::runtime_error("cannot make " + top_);
+    for (int i = 0; i < 40; ++i) {
+      const std::string group = top_ + "\\" + std::to_string(i);
+      CreateDirectoryA(group.c_str(), nullptr);
+      for (int j = 0; j < 100; ++j)
+        CreateDirectoryA((group + "\\" + std::to_string(j)).c_str(), nullptr);
+    }
+  }
+  ~LargeDriveTree() {
+    std::error_code ec;
+    fs::remove_all(top_, ec);
+  }
+  LargeDriveTree(const LargeDriveTree&) = delete;
+  LargeDriveTree& operator=(const LargeDriveTree&) = delete;
+
+ private:
+  const std::string top_ = "m:\\Zarosla";  // listed after the drive's first entry
+};
+
+// The search answers no message while it walks the drives, for minutes on a large one, and
+// users end the program then: the list it leaves names every member it unpacked.
+TEST(Wizard, EndedWhileSearchingItLeavesEveryMemberListed) {
+  ASSERT_NO_FATAL_FAILURE(wizardtest::ExpectTestDrives());
+  // Written only once the search is over: its absence shows the program ended during it.
+  const std::string settings = "Software\\Druvok\\Vorlek2.5";
+  KeyAway away(HKEY_CURRENT_USER, settings);
+  LargeDriveTree tree;
+  TempFolder scratch;
+  const std::string target = scratch / "Vorlekv2.5";
+  constexpr UINT kEnded = 77;
+  {
+    Program wizard(InstallerCopy(), scratch.Path(), kWizardCaption);
+    ToFolderPage(wizard);
+    wizard.SetText(wizard.FolderEdit(), target);
+    wizard.Press(wizard.Button("&Dalej"));
+    HWND page = wizard.GroupBox(" Instalacja: ");
+    ASSERT_TRUE(WaitFor(kInstallTimeout, [&] {
+      return wizard.LabelShows(page, kStatusArea, "Wyszukiwanie składników...");
+    }));
+    wizard.End(kEnded);
+    ExpectExit(wizard, kEnded);
+  }
+  ASSERT_FALSE(classlib::testing::KeyExists(HKEY_CURRENT_USER, settings))
+      << "the search was over before the program ended";
+  const std::string list = ReadAll(target + "\\uninstall.dat");
+  EXPECT_EQ(LineCount(list), 7 + Payload().size());
+  EXPECT_EQ(list, ExpectedList(target + "\\", Payload()));
+  ExpectMembersIn(target);
 }
 
 // Stands for the value of a program that the search looks for.

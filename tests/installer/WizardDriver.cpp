@@ -137,12 +137,14 @@ Program::Program(const std::string& exe, const std::string& currentFolder, std::
 }
 
 Program::~Program() {
-  if (Running()) {
-    TerminateProcess(pi_.hProcess, 1);
-    WaitForSingleObject(pi_.hProcess, 10000);
-  }
+  if (Running()) End(1);
   CloseHandle(pi_.hThread);
   CloseHandle(pi_.hProcess);
+}
+
+void Program::End(UINT code) {
+  TerminateProcess(pi_.hProcess, code);
+  WaitForSingleObject(pi_.hProcess, 10000);
 }
 
 bool Program::Running() const { return WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT; }

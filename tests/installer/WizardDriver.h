@@ -54,6 +54,9 @@ class Program {
   Program(const std::string& exe, const std::string& currentFolder, std::string window,
           const StartOptions& options = {});
   ~Program();  // ends the program if it still runs
+  // Ends the program at once with exit code code, as a user ends one that does not answer:
+  // nothing of it runs on, nothing it holds is written out.
+  void End(UINT code);
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 

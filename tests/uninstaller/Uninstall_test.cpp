@@ -510,7 +510,14 @@ TEST(Uninstaller, ReadsTheListLineByLine) {
        {"a.txt"},
        S.substr(0, S.size() - 1) + "\r\n@a.txt\r\n",
        {}},
-      {"a settings line with two backslashes at its end", {"a.txt"}, S + "\\\r\n@a.txt\r\n", {}},
+      // Not the product's key as the installer writes it: no key is deleted for it.
+      {"a settings line with two backslashes at its end",
+       {"a.txt"},
+       S + "\\\r\n@a.txt\r\n",
+       {},
+       false,
+       false,
+       false},
       {"an empty settings line", {"a.txt"}, "\r\n@a.txt\r\n", {}, false, false, false},
       {"a settings line of one backslash", {"a.txt"}, "\\\r\n@a.txt\r\n", {}, false, false, false},
       {"a list held open",
@@ -551,6 +558,74 @@ TEST(Uninstaller, ReadsTheListLineByLine) {
   }
   RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsKey.c_str());
   RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey.c_str());
+}
+
+// Whatever the list's first line names, only the product's own settings key goes: a damaged
+// list must take no key of anyone else's, nor the whole of Software. The files and the
+// rest of the removal go on as before, and the removal ends as it always does.
+TEST(Uninstaller, DeletesNoSettingsKeyButTheProductsOwn) {
+  const std::string S(installer::kSettingsKeyLine);
+  const std::string key = kSettingsKey;
+  // Keys with a value of the test's own: beside the product's key, beside its parent, and
+  // one that the prefix holds.
+  const std::vector<std::string> others = {kSettingsParent + "\\Inny", "Software\\Vorlek-obok",
+                                           "Software\\Microsoft"};
+  ASSERT_TRUE(KeyExists(HKEY_CURRENT_USER, others.back()));
+  struct Forget {
+    const std::vector<std::string>& others;
+    ~Forget() {
+      for (const std::string& other : others) {
+        RegDeleteKeyValueA(HKEY_CURRENT_USER, other.c_str(), "Vorlek-test");
+        if (other != others.back()) RegDeleteKeyA(HKEY_CURRENT_USER, other.c_str());
+      }
+      RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsKey.c_str());
+      RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey.c_str());
+    }
+  } forget{others};
+  const struct Case {
+    const char* name;
+    std::string line;  // with its CR LF; or, with no line end, the whole list
+    bool deleted;
+  } cases[] = {
+      {"the product's key", S + "\r\n", true},
+      {"in other letter case", "sOFTWARE\\druvok\\VORLEK2.5\\\r\n", true},
+      {"without its backslash", key + "\r\n", true},
+      {"its parent", kSettingsParent + "\\\r\n", false},
+      {"Software", "Software\\\r\n", false},
+      {"a key below it", S + "Programy\\\r\n", false},
+      {"empty", "\r\n", false},
+      {"a zero byte", std::string(1, '\0') + "\r\n", false},
+      {"the key, then a zero byte", key + std::string(1, '\0') + "\\\r\n", false},
+      {"a whole list of zeros", std::string(4096, '\0'), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeSettings();
+    const RegistryTree settings = ReadTree(HKEY_CURRENT_USER, key);
+    for (const std::string& other : others)
+      ASSERT_EQ(RegSetKeyValueA(HKEY_CURRENT_USER, other.c_str(), "Vorlek-test", REG_SZ, "x", 2),
+                ERROR_SUCCESS)
+          << other;
+    Folder folder;
+    folder.Make({"a.txt"});
+    const bool lines = c.line.find("\r\n") != std::string::npos;
+    folder.WriteList(lines ? c.line + folder.Path() + "\\a.txt\r\n" : c.line);
+
+    Program u = UninstallerIn(folder.Path());
+    ASSERT_TRUE(AsksTheQuestion(u));
+    u.Press(u.Button("&TAK"));
+    ExpectEndAndClose(u);
+
+    EXPECT_EQ(ReadTree(HKEY_CURRENT_USER, key), c.deleted ? RegistryTree{} : settings);
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kSettingsParent));
+    for (const std::string& other : others)
+      EXPECT_EQ(AnsiValue(HKEY_CURRENT_USER, other, "Vorlek-test"),
+                (RegData{REG_SZ, std::string("x\0", 2)}))
+          << other;
+    std::vector<std::string> left = {"Uninstall.exe"};
+    if (!lines) left.push_back("a.txt");
+    EXPECT_EQ(Contents(folder.Path()), left);
+  }
 }
 
 }  // namespace
