@@ -34,6 +34,13 @@ endfunction()
 
 include(GoogleTest)
 
+# Under Wine a test process can vanish with exit code 0 (a stack that overflows): there a
+# case passes only on GoogleTest's own word that it passed.
+set(VORLEK_GTEST_PASSED)
+if(CMAKE_CROSSCOMPILING)
+  set(VORLEK_GTEST_PASSED PASS_REGULAR_EXPRESSION "PASSED  . 1 test.")
+endif()
+
 # vorlek_test(NAME SOURCES... LIBS ... [PROPERTIES ...] [TEST_FILTER filter]): one
 # GoogleTest program; its cases (those the GoogleTest filter takes, when one is given)
 # become ctest tests, each with the test PROPERTIES given.
@@ -43,7 +50,7 @@ function(vorlek_test name)
   vorlek_options(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testbin)
-  set(props TIMEOUT 300)
+  set(props TIMEOUT 300 ${VORLEK_GTEST_PASSED})
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
   endif()
