@@ -1,6 +1,6 @@
 // The association test and the binding over a scratch HKEY_CLASSES_ROOT of this process:
 // each case sets up the keys it needs, binds, and compares whole key trees afterwards.
-#include "installer/Associations.h"
+#include "product/Associations.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ using classlib::testing::ValueEntry;
 using classlib::testing::WideText;
 using classlib::testing::WriteTree;
 using installer::Skojarz;
-using installer::Zarejestrowany;
+using product::Zarejestrowany;
 
 namespace {
 
@@ -156,8 +156,8 @@ TEST(Skojarz, OnlyTheExactTextOfAStringNamesTheProduct) {
     WriteTree(kRoot, L".php", before);
 
     if (c.answer == Case::kRaises) {
-      EXPECT_EQ(RaisedText([] { Zarejestrowany("PHP"); }), installer::kRegistryErrorText);
-      EXPECT_EQ(RaisedText([] { Skojarz("PHP", kTarget); }), installer::kRegistryErrorText);
+      EXPECT_EQ(RaisedText([] { Zarejestrowany("PHP"); }), product::kRegistryErrorText);
+      EXPECT_EQ(RaisedText([] { Skojarz("PHP", kTarget); }), product::kRegistryErrorText);
       // Nothing changed for the extension, and the class was not written.
       EXPECT_EQ(Tree(".php"), before);
       EXPECT_EQ(Tree("Qzn.php"), RegistryTree{});
@@ -271,9 +271,9 @@ TEST(Skojarz, ASecondInstallationRewritesTheClassAndKeepsTheFirstBackups) {
   EXPECT_EQ(Tree("Qzn.js"), js);
   for (const char* extension : installer::AssociatedExtensions) {
     SCOPED_TRACE(extension);
-    EXPECT_EQ(Tree(installer::ExtensionKey(extension)), BoundKey());
+    EXPECT_EQ(Tree(product::ExtensionKey(extension)), BoundKey());
     const bool hadOne = std::string(extension) == "PHP" || std::string(extension) == "JS";
-    EXPECT_EQ(Tree(installer::BackupKey(extension)).empty(), !hadOne);
+    EXPECT_EQ(Tree(product::BackupKey(extension)).empty(), !hadOne);
   }
 }
 
@@ -283,7 +283,7 @@ TEST(Skojarz, AFailedMoveStopsWithTheSecondTextAndChangesNothing) {
   const std::string extension(254, 'X');
   const std::wstring key = L"." + std::wstring(254, L'x');
   WriteTree(kRoot, key, ForeignKey());
-  EXPECT_EQ(RaisedText([&] { Skojarz(extension, kTarget); }), installer::kRegistrationErrorText);
+  EXPECT_EQ(RaisedText([&] { Skojarz(extension, kTarget); }), product::kRegistrationErrorText);
   EXPECT_EQ(ReadTree(kRoot, key), ForeignKey());
   EXPECT_EQ(Tree("VorlekFile"), RegistryTree{});
 }
@@ -315,7 +315,7 @@ TEST(Skojarz, AFailedWriteStopsWithTheSecondTextAndKeepsWhatWasWritten) {
               ERROR_SUCCESS);
     RegCloseKey(k);
 
-    EXPECT_EQ(RaisedText([] { Skojarz("PHP", kTarget); }), installer::kRegistrationErrorText);
+    EXPECT_EQ(RaisedText([] { Skojarz("PHP", kTarget); }), product::kRegistrationErrorText);
     EXPECT_EQ(Tree("Qzn.php"), ForeignKey());
     EXPECT_EQ(Tree(".php"), BoundKey());
     for (int i = 0; i < 4; ++i)

@@ -1,22 +1,22 @@
 #include "installer/Binding.h"
 
 #include "classlib/Registry.h"
-#include "installer/Associations.h"
+#include "product/Associations.h"
 #include "rtl/SysUtils.h"
 
 namespace installer {
 
 void Skojarz(const std::string& extension, const std::string& targetDir) {
-  const std::string key = ExtensionKey(extension);
-  if (!Zarejestrowany(extension)) {
+  const std::string key = product::ExtensionKey(extension);
+  if (!product::Zarejestrowany(extension)) {
     classlib::TRegistry reg;
     try {
       reg.SetRootKey(HKEY_CLASSES_ROOT);
       // Moves only when the key exists and no earlier backup does.
-      reg.MoveKey(key, BackupKey(extension), true);
+      reg.MoveKey(key, product::BackupKey(extension), true);
       reg.CloseKey();
     } catch (...) {
-      throw rtl::Exception(kRegistrationErrorText);
+      throw rtl::Exception(product::kRegistrationErrorText);
     }
   }
 
@@ -28,7 +28,7 @@ void Skojarz(const std::string& extension, const std::string& targetDir) {
     reg.SetRootKey(HKEY_CLASSES_ROOT);
     // An open that fails leaves no current key, and the write after it raises.
     reg.OpenKey(key, true);
-    reg.WriteString("", VorlekFile);
+    reg.WriteString("", product::VorlekFile);
     reg.CloseKey();
     reg.OpenKey("VorlekFile\\DefaultIcon", true);
     reg.WriteString("", program + ",0");
@@ -42,7 +42,7 @@ void Skojarz(const std::string& extension, const std::string& targetDir) {
     reg.OpenKey("VorlekFile\\shell\\Edytuj\\command", true);
     reg.WriteString("", command);
   } catch (...) {
-    throw rtl::Exception(kRegistrationErrorText);
+    throw rtl::Exception(product::kRegistrationErrorText);
   }
 }
 

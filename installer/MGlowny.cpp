@@ -4,11 +4,11 @@
 
 #include "archive/UnzipAll.h"
 #include "classlib/Registry.h"
-#include "installer/Associations.h"
 #include "installer/Binding.h"
-#include "installer/UninstallList.h"
 #include "installer/Unit2.h"
-#include "installer/WebPage.h"
+#include "product/Associations.h"
+#include "product/UninstallList.h"
+#include "product/WebPage.h"
 #include "rtl/Files.h"
 #include "rtl/Strings.h"
 #include "rtl/SysUtils.h"
@@ -36,7 +36,7 @@ std::vector<std::string> InformationText() {
       "Program jest darmowy: wolno go dowolnie kopiować i przekazywać dalej, nie wolno "
       "jednak pobierać za niego żadnych opłat.",
       "",
-      std::string("Nowe wersje programu ukazują się na stronie ") + kWebPage,
+      std::string("Nowe wersje programu ukazują się na stronie ") + product::kWebPage,
       "",
       "Kontakt z autorem: vorlek@example.com",
   };
@@ -126,12 +126,12 @@ TForm1::TForm1()
                    .readOnly = true,
                    .scrollBars = TScrollStyle::kVertical,
                    .lines = InformationText()}),
-      Label1(this, {.left = 256,
-                    .top = 0,
-                    .caption = "Vorlek v2.5",
-                    .font = {.height = kTitleFont.height, .style = kTitleFont.style,
-                             .color = 15630978},
-                    .transparent = true}),
+      Label1(this,
+             {.left = 256,
+              .top = 0,
+              .caption = "Vorlek v2.5",
+              .font = {.height = kTitleFont.height, .style = kTitleFont.style, .color = 15630978},
+              .transparent = true}),
       BitBtn1(this, {.left = 406,
                      .top = 154,
                      .width = 75,
@@ -168,7 +168,7 @@ TForm1::TForm1()
                           .font = {.height = 13, .style = fsBold}}),
       Label4(this, {.left = 96,
                     .top = 160,
-                    .caption = kWebPage,
+                    .caption = product::kWebPage,
                     .font = {.style = fsUnderline, .color = clBlue},
                     .cursor = TCursor::kHand}),
       Link(this),
@@ -176,12 +176,12 @@ TForm1::TForm1()
       CPU(this),
       Label5(&GroupBox1, {.left = 12, .top = 72, .width = 294, .height = 13, .autoSize = false}),
       Timer1(this, {.interval = 5, .enabled = false}),
-      Label6(this, {.left = 259,
-                    .top = 1,
-                    .caption = "Vorlek v2.5",
-                    .font = {.height = kTitleFont.height, .style = kTitleFont.style,
-                             .color = clNavy},
-                    .transparent = true}),
+      Label6(this,
+             {.left = 259,
+              .top = 1,
+              .caption = "Vorlek v2.5",
+              .font = {.height = kTitleFont.height, .style = kTitleFont.style, .color = clNavy},
+              .transparent = true}),
       FileNames(MaxInstallFiles + 1) {
   Link.Load(StoredLink());
   CPU.Load(StoredCPU());
@@ -208,8 +208,8 @@ void TForm1::BitBtn1Click(TComponent*) {
 void TForm1::Install() {
   Status.SetCaption("Kopiowanie plików...");
   Status.Repaint();
-  for (TControl* c : std::initializer_list<TControl*>{&Edit1, &Label2, &BitBtn1, &BitBtn2,
-                                                       &BitBtn3, &GroupBox1}) {
+  for (TControl* c : std::initializer_list<TControl*>{&Edit1, &Label2, &BitBtn1, &BitBtn2, &BitBtn3,
+                                                      &GroupBox1}) {
     c->SetEnabled(false);
     c->Repaint();
   }
@@ -223,9 +223,9 @@ void TForm1::Install() {
     // Mostly "already exists"; a missing parent shows when the list cannot be created.
   }
 
-  UninstallFile.Rewrite(TargetDir + std::string(kUninstallListName));
-  UninstallFile.WriteLine(kSettingsKeyLine);
-  for (std::string_view suffix : kShortcutSuffixes)
+  UninstallFile.Rewrite(TargetDir + std::string(product::kUninstallListName));
+  UninstallFile.WriteLine(product::kSettingsKeyLine);
+  for (std::string_view suffix : product::kShortcutSuffixes)
     UninstallFile.WriteLine(CPU.WinDir() + std::string(suffix));
   // On disk before anything is unpacked: a program ended from now on leaves a list the
   // uninstaller can read.
@@ -307,7 +307,7 @@ void TForm1::Rejestracja() {
   TRegistry registry;
   registry.SetRootKey(HKEY_CURRENT_USER);
   registry.Access = KEY_ALL_ACCESS;
-  if (!registry.OpenKey(std::string(kSettingsKeyLine), true)) return;
+  if (!registry.OpenKey(std::string(product::kSettingsKeyLine), true)) return;
   for (const SettingRow& row : kSettingsTable) {
     switch (row.type) {
       case SettingType::kBoolean:
@@ -342,7 +342,7 @@ void TForm1::FolderEntered(const std::string& folder) {
 }
 
 bool TForm1::Zarejestrowany(const std::string& extension) {
-  return installer::Zarejestrowany(extension);
+  return product::Zarejestrowany(extension);
 }
 
 void TForm1::Skojarz(const std::string& extension) { installer::Skojarz(extension, TargetDir); }
@@ -352,7 +352,7 @@ void TForm1::BitBtn2Click(TComponent*) { Close(); }
 void TForm1::BitBtn3Click(TComponent*) { Form2->ShowModal(); }
 
 void TForm1::Label4Click(TComponent*) {
-  ShellExecuteA(Handle(), "open", kWebPage, "", "", SW_SHOWNORMAL);
+  ShellExecuteA(Handle(), "open", product::kWebPage, "", "", SW_SHOWNORMAL);
 }
 
 void TForm1::Timer1Timer(TComponent*) {

@@ -14,8 +14,8 @@
 
 #include "classlib/Registry.h"
 #include "classlib/testing/ScratchRegistry.h"
-#include "installer/UninstallList.h"
 #include "installer/testing/WizardForms.h"
+#include "product/UninstallList.h"
 #include "rtl/Faults.h"
 #include "rtl/UntypedFile.h"
 #include "tests/installer/TestDrives.h"
@@ -195,21 +195,21 @@ class Installation {
   bool TempArchiveLeft() const { return scratch_.Exists(installer::TempArchiveFile); }
   // The list as the disk holds it while the wizard keeps it open.
   std::string ListOnDisk() const {
-    std::ifstream in(target_ + "\\" + std::string(installer::kUninstallListName), std::ios::binary);
+    std::ifstream in(target_ + "\\" + std::string(product::kUninstallListName), std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
   }
   // The list's first seven lines, as the installation writes them.
   static std::string Head() {
-    std::string head = std::string(installer::kSettingsKeyLine) + "\r\n";
-    for (std::string_view suffix : installer::kShortcutSuffixes)
+    std::string head = std::string(product::kSettingsKeyLine) + "\r\n";
+    for (std::string_view suffix : product::kShortcutSuffixes)
       head += Form1->CPU.WinDir() + std::string(suffix) + "\r\n";
     return head;
   }
   bool NothingUnpacked() const {
     for (const auto& e : std::filesystem::directory_iterator(target_))
-      if (e.path().filename() != installer::kUninstallListName) return false;
+      if (e.path().filename() != product::kUninstallListName) return false;
     return true;
   }
 

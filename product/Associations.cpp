@@ -1,10 +1,10 @@
-#include "installer/Associations.h"
+#include "product/Associations.h"
 
 #include "classlib/Registry.h"
 #include "rtl/Strings.h"
 #include "rtl/SysUtils.h"
 
-namespace installer {
+namespace product {
 
 std::string ExtensionKey(const std::string& extension) { return "." + rtl::LowerCase(extension); }
 
@@ -25,4 +25,4 @@ bool Zarejestrowany(const std::string& extension) {
   }
 }
 
-}  // namespace installer
+}  // namespace product

@@ -10,7 +10,7 @@
 
 #include <string>
 
-namespace installer {
+namespace product {
 
 inline constexpr const char* VorlekFile = "VorlekFile";
 
@@ -31,4 +31,4 @@ std::string BackupKey(const std::string& extension);
 // rtl::Exception with kRegistryErrorText.
 bool Zarejestrowany(const std::string& extension);
 
-}  // namespace installer
+}  // namespace product

@@ -9,7 +9,7 @@
 #include <array>
 #include <string_view>
 
-namespace installer {
+namespace product {
 
 inline constexpr std::string_view kUninstallListName = "uninstall.dat";
 inline constexpr std::string_view kSettingsKeyLine = "Software\\Druvok\\Vorlek2.5\\";
@@ -22,4 +22,4 @@ inline constexpr std::array<std::string_view, 6> kShortcutSuffixes = {
     "menu start\\programy\\autostart\\vorlek.lnk",
 };
 
-}  // namespace installer
+}  // namespace product

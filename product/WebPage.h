@@ -2,8 +2,8 @@
 // uninstaller show it in their link labels and open it on a click.
 #pragma once
 
-namespace installer {
+namespace product {
 
 extern const char* const kWebPage;
 
-}  // namespace installer
+}  // namespace product

@@ -4,9 +4,9 @@
 
 #include "classlib/Application.h"
 #include "classlib/Registry.h"
-#include "installer/Associations.h"
-#include "installer/UninstallList.h"
-#include "installer/WebPage.h"
+#include "product/Associations.h"
+#include "product/UninstallList.h"
+#include "product/WebPage.h"
 #include "rtl/Files.h"
 #include "rtl/Strings.h"
 #include "rtl/SysUtils.h"
@@ -26,7 +26,7 @@ const char* const kDoneText = "Vorlek'a usunięto poprawnie.";
 // Each line stays this long on the screen: a whole list takes a few seconds.
 constexpr DWORD kLinePause = 20;
 
-const std::string kListName(installer::kUninstallListName);
+const std::string kListName(product::kUninstallListName);
 
 // A line naming a folder ends in "\"; the folder goes only when it is empty. A file or
 // folder that cannot go stays, without a word.
@@ -41,7 +41,7 @@ void RemoveLine(const std::string& line) {
 }
 
 // The product's settings key, as the installer names it on the list's first line.
-const std::string kSettingsKey = SettingsKeyPath(std::string(installer::kSettingsKeyLine));
+const std::string kSettingsKey = SettingsKeyPath(std::string(product::kSettingsKeyLine));
 
 // True when the list's first line names the product's settings key, letters in any case,
 // with or without its trailing "\". The installer writes nothing else there: any other line
@@ -53,16 +53,16 @@ bool NamesSettingsKey(const std::string& line) {
 }  // namespace
 
 void Przywroc(const std::string& extension) {
-  if (!installer::Zarejestrowany(extension)) return;
-  const std::string key = installer::ExtensionKey(extension);
+  if (!product::Zarejestrowany(extension)) return;
+  const std::string key = product::ExtensionKey(extension);
   TRegistry reg;
   try {
     reg.SetRootKey(HKEY_CLASSES_ROOT);
     reg.DeleteKey(key);
-    reg.MoveKey(installer::BackupKey(extension), key, true);
+    reg.MoveKey(product::BackupKey(extension), key, true);
     reg.CloseKey();
   } catch (...) {
-    throw rtl::Exception(installer::kRegistrationErrorText);
+    throw rtl::Exception(product::kRegistrationErrorText);
   }
 }
 
@@ -114,7 +114,7 @@ TForm1::TForm1()
       Timer1(this, {.interval = 10, .enabled = true}),
       Label4(this, {.left = 120,
                     .top = 160,
-                    .caption = installer::kWebPage,
+                    .caption = product::kWebPage,
                     .font = {.style = fsUnderline, .color = clBlue},
                     .cursor = TCursor::kHand}),
       Bevel1(this, {.left = 104, .top = 144, .width = 393, .height = 2}) {
@@ -197,11 +197,11 @@ void TForm1::BitBtn2Click(TComponent*) {
 }
 
 bool TForm1::Zarejestrowany(const std::string& extension) {
-  return installer::Zarejestrowany(extension);
+  return product::Zarejestrowany(extension);
 }
 
 void TForm1::Label4Click(TComponent*) {
-  ShellExecuteA(Handle(), "open", installer::kWebPage, "", "", SW_SHOWNORMAL);
+  ShellExecuteA(Handle(), "open", product::kWebPage, "", "", SW_SHOWNORMAL);
 }
 
 }  // namespace uninstaller

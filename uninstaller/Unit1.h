@@ -29,7 +29,7 @@ inline constexpr std::array<const char*, 21> RestoredExtensions = {
 // Gives extension (upper case, without a dot) back when it is bound to the product: its
 // ExtensionKey is deleted and its BackupKey, where there is one, moved back in its place,
 // every value exact. Raises the association test's exception, or rtl::Exception with
-// installer::kRegistrationErrorText when the registry fails on the way.
+// product::kRegistrationErrorText when the registry fails on the way.
 void Przywroc(const std::string& extension);
 
 // The settings key's path that the list's first line names: one trailing "\" dropped.

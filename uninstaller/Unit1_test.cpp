@@ -9,7 +9,7 @@
 
 #include "classlib/testing/RegistryTree.h"
 #include "classlib/testing/ScratchRegistry.h"
-#include "installer/Associations.h"
+#include "product/Associations.h"
 #include "rtl/SysUtils.h"
 
 using classlib::testing::AnsiText;
@@ -110,7 +110,7 @@ TEST(Przywroc, ABindingThatIsNoTextRaisesTheTestsErrorAndChangesNothing) {
     ADD_FAILURE() << "nothing raised";
   } catch (const rtl::Exception& e) {
     EXPECT_EQ(typeid(e), typeid(rtl::Exception));
-    EXPECT_STREQ(e.what(), installer::kRegistryErrorText);
+    EXPECT_STREQ(e.what(), product::kRegistryErrorText);
   }
   EXPECT_EQ(Tree(".css"), css);
   EXPECT_EQ(Tree("Qzn.css"), FormerBinding());

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Draws the installer's pictures with ImageMagick: the side picture (shared with the
-# uninstaller) and the button glyphs, each glyph two 16x16 images side by side, normal and
+# Draws the programs' pictures with ImageMagick: the side picture of both main windows and
+# the button glyphs, each glyph two 16x16 images side by side, normal and
 # disabled, on a background colour that its bottom-left pixel gives as transparent.
 # Run by hand when a picture changes; the GIFs are kept in the tree.
 set -euo pipefail

@@ -1,11 +1,10 @@
 // The installer program, driven from outside as a user would drive it; what it leaves on
 // disk and in the shell folders is checked afterwards.
-#include <windows.h>
+#include <gtest/gtest.h>
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>
-
-#include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -19,7 +18,7 @@
 
 #include "classlib/testing/RegistryTree.h"
 #include "classlib/testing/ScratchRegistry.h"
-#include "installer/UninstallList.h"
+#include "product/UninstallList.h"
 #include "rtl/SysUtils.h"
 #include "tests/installer/Installation.h"
 #include "tests/installer/TestDrives.h"
@@ -262,8 +261,8 @@ TEST(Wizard, InstallsThePayloadAndMakesTheShortcuts) {
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   std::string command = "\"" + link.path + "\"";
-  ASSERT_TRUE(CreateProcessA(link.path.c_str(), command.data(), nullptr, nullptr, FALSE, 0,
-                             nullptr, link.folder.c_str(), &si, &pi));
+  ASSERT_TRUE(CreateProcessA(link.path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             link.folder.c_str(), &si, &pi));
   EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
   DWORD code = STILL_ACTIVE;
   GetExitCodeProcess(pi.hProcess, &code);
@@ -822,7 +821,8 @@ TEST(Wizard, BindsTheExtensionsAndTheShellOpensTheirDocumentsInTheProduct) {
   EXPECT_EQ(DefaultText("VorlekFile\\shell\\Edytuj"), std::string("Otwórz w Vorlek...") + '\0');
   EXPECT_EQ(DefaultText("VorlekFile\\shell\\Edytuj\\command"), command + '\0');
 
-  for (const auto& [verb, name] : {std::pair{"open", "strona główna.php"}, {"Edytuj", "styl.css"}}) {
+  for (const auto& [verb, name] :
+       {std::pair{"open", "strona główna.php"}, {"Edytuj", "styl.css"}}) {
     SCOPED_TRACE(verb);
     const std::string document = scratch / name;
     std::ofstream(document) << "<?php ?>";

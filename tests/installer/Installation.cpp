@@ -8,7 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "installer/UninstallList.h"
+#include "product/UninstallList.h"
 
 namespace fs = std::filesystem;
 
@@ -93,8 +93,8 @@ const std::string& InstallerCopy() {
 }
 
 std::string ExpectedList(const std::string& targetDir, const std::vector<Member>& members) {
-  std::string list = std::string(installer::kSettingsKeyLine) + "\r\n";
-  for (std::string_view suffix : installer::kShortcutSuffixes)
+  std::string list = std::string(product::kSettingsKeyLine) + "\r\n";
+  for (std::string_view suffix : product::kShortcutSuffixes)
     list += WindowsFolderLine() + std::string(suffix) + "\r\n";
   for (auto m = members.rbegin(); m != members.rend(); ++m) list += targetDir + m->path() + "\r\n";
   return list;

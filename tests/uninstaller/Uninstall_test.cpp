@@ -1,10 +1,9 @@
 // The uninstaller program, driven from outside as a user would drive it: over a real
 // installation made by the installer, and over lists and folders that a case writes itself.
 // What it leaves on disk and in the registry is checked afterwards.
-#include <windows.h>
-#include <objbase.h>
-
 #include <gtest/gtest.h>
+#include <objbase.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <fstream>
@@ -13,7 +12,7 @@
 #include <optional>
 
 #include "classlib/testing/RegistryTree.h"
-#include "installer/UninstallList.h"
+#include "product/UninstallList.h"
 #include "tests/installer/Installation.h"
 
 using classlib::testing::AnsiText;
@@ -430,7 +429,7 @@ TEST(Uninstaller, NieEscAndEnterAtTheStartRemoveNothing) {
     MakeSettings();
     Folder folder;
     folder.Make({"Czytaj.txt", "Data\\a.dat"});
-    const std::string list = std::string(installer::kSettingsKeyLine) + "\r\n" + folder.Path() +
+    const std::string list = std::string(product::kSettingsKeyLine) + "\r\n" + folder.Path() +
                              "\\Data\\a.dat\r\n" + folder.Path() + "\\Data\\\r\n" + folder.Path() +
                              "\\Czytaj.txt\r\n";
     folder.WriteList(list);
@@ -476,7 +475,7 @@ TEST(Uninstaller, AFolderWithoutAListGivesItsMessageAndEnds) {
 
 TEST(Uninstaller, ReadsTheListLineByLine) {
   // In a list, "@" stands for the folder with its "\"; S is the settings key's line.
-  const std::string S(installer::kSettingsKeyLine);
+  const std::string S(product::kSettingsKeyLine);
   const struct Case {
     const char* name;
     std::vector<std::string> make;  // files, and folders ending in "\"
@@ -564,7 +563,7 @@ TEST(Uninstaller, ReadsTheListLineByLine) {
 // list must take no key of anyone else's, nor the whole of Software. The files and the
 // rest of the removal go on as before, and the removal ends as it always does.
 TEST(Uninstaller, DeletesNoSettingsKeyButTheProductsOwn) {
-  const std::string S(installer::kSettingsKeyLine);
+  const std::string S(product::kSettingsKeyLine);
   const std::string key = kSettingsKey;
   // Keys with a value of the test's own: beside the product's key, beside its parent, and
   // one that the prefix holds.
