@@ -134,14 +134,16 @@ std::string MemberSeed(uint8_t head, uint32_t compressed, uint32_t uncompressed,
 constexpr uint8_t kFlagDescriptor = 0x08, kNoDescriptor = 0x01;
 constexpr uint32_t kFarBeyond = 0x7FFFFFF0;
 
-// The member with its true sizes; with forms, also with a data descriptor, with the sizes
+// The member with its true sizes, followed by an end record as in an archive (a decoder may
+// look a few bytes past its data); with forms, also with a data descriptor, with the sizes
 // left to the descriptor, and with declared sizes far beyond the data (flag bit 3 clear, and
 // set with the true uncompressed size and no descriptor), where the archive ends first.
 void MemberSeeds(const fs::path& folder, const std::string& name, uint8_t head,
                  const std::string& plain, const std::string& data, bool forms = true) {
   const uint32_t packed = static_cast<uint32_t>(data.size());
   const uint32_t size = static_cast<uint32_t>(plain.size()), crc = testsupport::Crc32Of(plain);
-  Write(folder, name, MemberSeed(head, packed, size, crc, data));
+  const std::string endRecord = "PK\5\6" + std::string(18, '\0');
+  Write(folder, name, MemberSeed(head, packed, size, crc, data + endRecord));
   if (!forms) return;
   Write(folder, name + "-descriptor", MemberSeed(head | kFlagDescriptor, packed, size, crc, data));
   Write(folder, name + "-unknown-sizes", MemberSeed(head | kFlagDescriptor, 0, 0, crc, data));

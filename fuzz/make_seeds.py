@@ -45,8 +45,10 @@ def write(folder, name, data):
 
 
 def member_seed(head, info, data):
-    """One input in the layout of fuzz/OneMember.h: byte 0, the declared sizes, the CRC."""
-    return struct.pack("<BIII", head, len(data), info.file_size, info.CRC) + data
+    """One input in the layout of fuzz/OneMember.h: byte 0, the declared sizes, the CRC, the
+    data; without a descriptor an end record follows, as in an archive."""
+    tail = b"" if head & 8 else b"PK\5\6" + bytes(18)
+    return struct.pack("<BIII", head, len(data), info.file_size, info.CRC) + data + tail
 
 
 def member_data(archive):
