@@ -13,7 +13,8 @@ namespace archive {
 int CopyStoredMember();
 
 // Method 1, shrunk (LZW of 9 to 13 bits with partial clearing). Refuses a member whose sizes
-// follow in a data descriptor (its end is known only from the compressed size).
+// follow in a data descriptor (its end is known only from the compressed size); ends with
+// ExtractReadError when the input runs out before that size is read.
 int ExpandShrunkMember();
 
 // Method 6, imploded: the trees' lists, then the symbols; MemberFlags bit 1 chooses the 8K

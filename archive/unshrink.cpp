@@ -49,15 +49,21 @@ inline void StorePrefix(uint8_t* window, int code, int v) {
 }
 
 // The shared bit reader, held in registers while the decoder runs and handed back when it
-// stops. It asks for a refill (with its message pump and progress report) where the shared
-// reader would: when a code needs a byte and the input buffer is empty. While eight bytes
-// stand in the buffer it takes them at once; the bits above the count are then the next
-// input bits, so a later byte ORed in over them changes nothing. Handing back, it returns
-// the whole bytes it took ahead, so that a data descriptor behind the data is read from
-// where the shared reader would stand.
+// stops, with the member's bit budget: the compressed bits not yet read. It asks for a
+// refill (with its message pump and progress report) where the shared reader would: when a
+// code needs a byte and the input buffer is empty. While eight bytes stand in the buffer it
+// takes them at once; the bits above the count are then the next input bits, so a later
+// byte ORed in over them changes nothing. Handing back, it returns the whole bytes it took
+// ahead, so that a data descriptor behind the data is read from where the shared reader
+// would stand.
+//
+// A refill that finds the input exhausted spends the budget: the code being read is
+// finished from the bytes served again, and no other follows. Tested there, at the refill,
+// the end of the input costs the loop over the codes nothing.
 class CodeReader {
  public:
-  CodeReader() = default;
+  // Counted in 64 bits: every compressed size has its budget, none wraps.
+  explicit CodeReader(int32_t compressedSize) : budget_(int64_t{compressedSize} * 8) {}
   ~CodeReader() {
     const unsigned ahead = count_ / 8;
     pos_ -= static_cast<int>(ahead);
@@ -69,11 +75,14 @@ class CodeReader {
   CodeReader(const CodeReader&) = delete;
   CodeReader& operator=(const CodeReader&) = delete;
 
+  // True while the budget holds a code of this width.
+  bool Holds(int width) const { return width <= budget_; }
   int Read(int width) {
     if (count_ < static_cast<unsigned>(width)) Fill(static_cast<unsigned>(width));
     const int code = static_cast<int>(bits_ & BitMasks[width]);
     bits_ >>= width;
     count_ -= static_cast<unsigned>(width);
+    budget_ -= width;
     return code;
   }
 
@@ -96,6 +105,7 @@ class CodeReader {
       if (pos_ > last_) {
         State.InputPos = static_cast<int16_t>(pos_);
         FillInputBuffer();
+        if (State.InputExhausted) budget_ = 0;
         pos_ = State.InputPos;
         last_ = State.InputLast;
       }
@@ -104,6 +114,7 @@ class CodeReader {
     }
   }
 
+  int64_t budget_;
   uint64_t bits_ = State.BitBuffer;
   unsigned count_ = State.BitCount;
   int pos_ = State.InputPos;
@@ -145,6 +156,7 @@ class Unshrinker {
   int Expand();
 
  private:
+  int Run(CodeReader& in);
   int16_t Prefix(int code) const { return LoadPrefix(window_, code); }
   uint8_t& Suffix(int code) { return window_[SuffixTableAt + (code - FirstTableCode)]; }
 
@@ -217,24 +229,28 @@ int Unshrinker::PutString(int code) {
 int Unshrinker::Expand() {
   std::memset(window_, 0, OutputWindowSize);
   for (int c = FirstTableCode; c <= LastTableCode; ++c) StorePrefix(window_, c, -(c + 1));
+  CodeReader in(State.CompressedSize);
+  const int result = Run(in);
+  // Input that ran out ends the member as it ends one of the other methods, whatever the
+  // bytes served again made of the last code; an abort or a failed write stays as it is.
+  if (State.InputExhausted && (result == ExtractOk || result == ExtractArchiveError))
+    return ExtractReadError;
+  return result;
+}
 
-  // Counted in 64 bits: every compressed size has its budget, none wraps.
-  int64_t budget = static_cast<int64_t>(State.CompressedSize) * 8 - FirstWidth;
+int Unshrinker::Run(CodeReader& in) {
   // Data too short for one code holds none: the member is empty.
-  if (budget < 0) return FlushShrinkOutput() ? ExtractOk : ExtractWriteError;
+  if (!in.Holds(FirstWidth)) return FlushShrinkOutput() ? ExtractOk : ExtractWriteError;
 
   // The first code is a literal, and defines nothing.
-  CodeReader in;
   previousCode_ = in.Read(FirstWidth);
   firstByte_ = static_cast<uint8_t>(previousCode_);
   if (!PutShrinkByte(firstByte_)) return ExtractWriteError;
 
-  while (!State.AbortRequested && width_ <= budget) {
+  while (!State.AbortRequested && in.Holds(width_)) {
     const int code = in.Read(width_);
-    budget -= width_;
     if (code == ControlCode) {
       const int sub = in.Read(width_);
-      budget -= width_;
       if (sub == SubCodeWiden) {
         if (++width_ > LastWidth) return ExtractArchiveError;
       } else if (sub == SubCodePrune) {

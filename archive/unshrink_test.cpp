@@ -408,21 +408,19 @@ TEST_F(Unshrink, MembersThatFail) {
   }
 }
 
-TEST_F(Unshrink, TheBitBudgetIsTheOnlyEnd) {
+TEST_F(Unshrink, TheBitBudgetOrTheEndOfTheInputEndsTheMember) {
   // Three codes, 27 bits in 4 bytes: the five bits left, all ones, are not read as a code,
   // nor are the bytes behind the data.
   std::string stream = Codes().Code('a').Code('b').Code('c').Bytes();
   ASSERT_EQ(stream.size(), 4u);
   stream[3] = static_cast<char>(static_cast<uint8_t>(stream[3]) | 0xF8);
   EXPECT_EQ(Extract(Shrunk(stream, "abc"), std::string(3000, '\xff')).output, "abc");
-  // A member whose data is cut off in the archive reads whatever the reader serves until
-  // its budget is spent, and is rejected.
+  // A member whose data is cut off in the archive ends when the input does.
   const std::string plain = Text(40000, 5);
   ZipLayout layout;
   std::string bytes = ZipWriter().Add(Shrunk(ShrinkBytes(plain), plain)).Build(&layout);
   scratch_.WriteFile("t.zip", bytes.substr(0, bytes.size() / 2));
-  const int r = ExtractMember("t.zip", "out.bin", 0, 0, 0, 0);
-  EXPECT_TRUE(r == ExtractCrcError || r == ExtractArchiveError) << r;
+  EXPECT_EQ(ExtractMember("t.zip", "out.bin", 0, 0, 0, 0), ExtractReadError);
   EXPECT_FALSE(scratch_.Exists("out.bin"));
   // Sizes given in the header and a descriptor behind the data: decoded to the budget,
   // then the descriptor's CRC is read.
@@ -436,6 +434,55 @@ TEST_F(Unshrink, TheBitBudgetIsTheOnlyEnd) {
   ZipMember negative = Shrunk(ShrinkBytes("x"), "");
   negative.CompressedSize = 0x80000000u;
   EXPECT_EQ(Extract(negative).result, ExtractOk);
+}
+
+// An archive of 8 KB whose one member claims 2 GB of compressed data: five codes and 8000
+// zero bytes (literal zeros), then the end of the file. Read to the claimed size, the
+// input served again would be decoded for gigabytes; the member ends with the input, and
+// with its true sizes the same data unpacks.
+TEST_F(Unshrink, AMemberThatOutrunsItsInputEndsWithIt) {
+  const std::string data =
+      Codes().Code(65).Code(65).Code(257).Code(258).Code(259).Bytes() + std::string(8000, '\0');
+  ASSERT_EQ(data.size(), 8006u);
+  // 257 = AA, 258 = AA, 259 = AAA; then 9-bit zero codes in the last 3 bits of the codes'
+  // bytes and the 8000 zero bytes.
+  const std::string plain = std::string(9, 'A') + std::string((3 + 8000 * 8) / 9, '\0');
+  auto member = [&](uint16_t flags, uint32_t compressed, uint32_t uncompressed,
+                    Descriptor descriptor = Descriptor::None) {
+    ZipMember m = Shrunk(data, plain);
+    m.Flags = flags;
+    m.CompressedSize = compressed;
+    m.UncompressedSize = uncompressed;
+    m.DataDescriptor = descriptor;
+    return m;
+  };
+  struct Case {
+    const char* what;
+    ZipMember member;
+    int result;
+  } cases[] = {
+      {"sizes in a descriptor, the compressed one given", member(8, 0x7FFFFFF0, 16),
+       ExtractReadError},
+      {"both sizes in the header", member(0, 0x7FFFFFF0, 0x7FFFFFF0), ExtractReadError},
+      {"true sizes", member(0, 8006, static_cast<uint32_t>(plain.size())), ExtractOk},
+      {"true sizes, a descriptor behind",
+       member(0, 8006, static_cast<uint32_t>(plain.size()), Descriptor::WithSignature), ExtractOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZipLayout layout;
+    const std::string bytes = ZipWriter().Add(c.member).Build(&layout);
+    scratch_.WriteFile("t.zip", bytes.substr(0, layout.DirectoryOffset));  // the file ends
+    EXPECT_EQ(ExtractMember("t.zip", "out.bin", 0, 0, 0, 0), c.result);
+    if (c.result == ExtractOk) {
+      EXPECT_TRUE(scratch_.ReadFile("out.bin") == plain);
+      std::filesystem::remove("out.bin");
+    } else {
+      EXPECT_FALSE(scratch_.Exists("out.bin"));
+      // What the data holds, and at most one string more from the bytes served again.
+      EXPECT_LE(State.BytesWritten, static_cast<int64_t>(plain.size()) + 8192);
+    }
+  }
 }
 
 }  // namespace

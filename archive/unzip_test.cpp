@@ -16,7 +16,9 @@
 #include "rtl/os.h"
 #include "tests/support/BitWriter.h"
 #include "tests/support/ImplodeEncoder.h"
+#include "tests/support/ReduceWriter.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/ShrinkEncoder.h"
 #include "tests/support/ZipWriter.h"
 
 using namespace archive;
@@ -150,6 +152,55 @@ TEST(ExtractMember, OutputBeyondTheDeclaredSizeIsDamage) {
       std::filesystem::remove("out.bin");
     } else {
       EXPECT_FALSE(scratch.Exists("out.bin"));
+    }
+  }
+}
+
+// Members whose header claims about 2 GB while the file ends halfway through their data,
+// sizes in the header or flag bit 3 set: every method ends once its input runs out, having
+// written no more than its data stands for and one window, and leaves no file. Read to
+// the claimed size, the input served again would be decoded for gigabytes.
+TEST(ExtractMember, EveryMethodEndsSoonAfterItsInputRunsOut) {
+  using testsupport::ImplodeFlag8K, testsupport::ImplodeFlagLiteralTree;
+  ScratchFolder scratch;
+  std::string plain;
+  for (uint32_t seed = 1; plain.size() < 100000; ++seed)
+    plain += testsupport::PseudoRandomBytes(1 + seed * 37 % 500, seed % 9);
+  struct Case {
+    const char* what;
+    uint16_t method, flags;
+    std::string data;
+    int result;  // the decoders of the reduced methods leave the end to the CRC-32
+  } cases[] = {
+      {"stored", 0, 0, plain, ExtractReadError},
+      {"shrunk", 1, 0, testsupport::ShrinkBytes(plain), ExtractReadError},
+      {"reduced, factor 1", 2, 0, testsupport::Reduce(plain, 1), ExtractCrcError},
+      {"reduced, factor 2", 3, 0, testsupport::Reduce(plain, 2), ExtractCrcError},
+      {"reduced, factor 3", 4, 0, testsupport::Reduce(plain, 3), ExtractCrcError},
+      {"reduced, factor 4", 5, 0, testsupport::Reduce(plain, 4), ExtractCrcError},
+      {"imploded, 4K", 6, 0, testsupport::Implode(plain, 0), ExtractReadError},
+      {"imploded, 8K", 6, ImplodeFlag8K, testsupport::Implode(plain, ImplodeFlag8K),
+       ExtractReadError},
+      {"imploded, 4K, literal tree", 6, ImplodeFlagLiteralTree,
+       testsupport::Implode(plain, ImplodeFlagLiteralTree), ExtractReadError},
+      {"imploded, 8K, literal tree", 6, ImplodeFlag8K | ImplodeFlagLiteralTree,
+       testsupport::Implode(plain, ImplodeFlag8K | ImplodeFlagLiteralTree), ExtractReadError},
+      {"deflated, stored blocks", 8, 0, testsupport::DeflateStoredBlocks(plain), ExtractReadError},
+      {"deflated, fixed codes", 8, 0, testsupport::FixedCodeLiterals(plain, plain.size()),
+       ExtractReadError},
+  };
+  for (const Case& c : cases) {
+    for (const uint16_t descriptorFlag : {0, 8}) {
+      SCOPED_TRACE(std::string(c.what) + (descriptorFlag ? ", flag bit 3" : ""));
+      ZipMember m = ZipMember::Raw("m", c.method, c.data.substr(0, c.data.size() / 2), plain);
+      m.Flags = c.flags | descriptorFlag;
+      m.CompressedSize = m.UncompressedSize = 0x7FFFFFF0;
+      ZipLayout layout;
+      const std::string bytes = ZipWriter().Add(m).Build(&layout);
+      scratch.WriteFile("t.zip", bytes.substr(0, layout.DirectoryOffset));
+      EXPECT_EQ(ExtractMember("t.zip", "out.bin", 0, 0, 0, 0), c.result);
+      EXPECT_FALSE(scratch.Exists("out.bin"));
+      EXPECT_LE(State.BytesWritten, static_cast<int64_t>(plain.size()) + OutputWindowSize);
     }
   }
 }
