@@ -12,13 +12,14 @@
 //
 // The sizes are taken whole; with flag bit 3 a compressed size of 0 leaves them unknown to
 // the reader. The archive is the local header, the data and, with flag bit 3 and bit 0
-// clear, the descriptor (sizes and CRC as declared), and ends there (extraction by offset reads no
-// directory): declared sizes beyond the data make the decoder meet the archive's end, where
-// it must stop.
+// clear, the descriptor (sizes and CRC as declared), and ends there (extraction by offset
+// reads no directory): declared sizes beyond the data make the decoder meet the archive's
+// end, where it must stop.
 //
 // Output is watched while it is written: once a member has written more than its method's
-// bound allows for the archive's bytes from its data on, the process aborts, so runaway output
-// is a finding at once rather than after gigabytes. A failed member must leave no file.
+// bound allows for the archive's bytes from its data on, the process aborts, so runaway
+// output is a finding at once rather than after gigabytes. A failed member must leave no
+// file.
 #pragma once
 
 #include <cinttypes>
@@ -61,7 +62,8 @@ inline int64_t bound = INT64_MAX;
 inline void Check(rtl::faults::Site) {
   // FlushWindow counts a window in before it writes it: the check sees it first.
   if (archive::State.BytesWritten <= bound) return;
-  std::fprintf(stderr, "runaway output: %" PRId64 " bytes written, more than the bound %" PRId64 "\n",
+  std::fprintf(stderr,
+               "runaway output: %" PRId64 " bytes written, more than the bound %" PRId64 "\n",
                archive::State.BytesWritten, bound);
   std::abort();
 }
@@ -86,8 +88,8 @@ inline int ExtractOneMember(const WorkFolder& work, const testsupport::ZipMember
   std::fclose(f);
 
   rtl::faults::Watch(output_watch::Check);
-  output_watch::bound =
-      bytesPerByte * static_cast<int64_t>(archive.size() - dataStart + 2 * archive::InputBufferSize);
+  output_watch::bound = bytesPerByte * static_cast<int64_t>(archive.size() - dataStart +
+                                                            2 * archive::InputBufferSize);
   archive::State.BytesWritten = 0;  // the last member's count until the extraction resets it
   const int r = archive::ExtractMember(zip.c_str(), out.c_str(), 0, 0, 0, 0);
   output_watch::bound = INT64_MAX;

@@ -22,7 +22,8 @@ TEST(OutputWatch, StopsTheMemberAtTheWriteThatPassesTheBound) {
   const testsupport::ZipMember m = DenseMember();
   constexpr int64_t kPerByte = 8;
   // The archive from the data on, and the two buffers the bound allows on top.
-  const int64_t bound = kPerByte * static_cast<int64_t>(m.Data.size() + 2 * archive::InputBufferSize);
+  const int64_t bound =
+      kPerByte * static_cast<int64_t>(m.Data.size() + 2 * archive::InputBufferSize);
   EXPECT_DEATH(ExtractOneMember(work, m, kPerByte), "runaway output: [0-9]+ bytes written");
   // What the aborted member left: every window up to the one that would have passed the
   // bound (the decoder writes 16 KiB at a time), far short of the 1 MiB it stands for.

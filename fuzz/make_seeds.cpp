@@ -109,8 +109,8 @@ void ArchiveSeeds(const fs::path& folder) {
 
 // Words of a small markup text, which every method finds matches in.
 std::string Text(size_t size) {
-  const char* const words[] = {"okno ", "plik ", "folder ", "the ", "of ", "instalator ",
-                               "skrypt\r\n", "<div>", "</div>\n"};
+  const char* const words[] = {"okno ",       "plik ",      "folder ", "the ",    "of ",
+                               "instalator ", "skrypt\r\n", "<div>",   "</div>\n"};
   std::string text;
   for (unsigned char r : testsupport::PseudoRandomBytes(size / 3 + 1)) text += words[r % 9];
   text.resize(size);
@@ -177,8 +177,8 @@ void ImplodeSeeds(const fs::path& folder) {
     MemberSeeds(folder, stem + "-empty", head, "", testsupport::Implode("", flags), false);
     MemberSeeds(folder, stem + "-deep-trees", head, text,
                 testsupport::Implode(text, flags, true, 17u + v), false);
-    MemberSeeds(folder, stem + "-no-zeros", head, text,
-                testsupport::Implode(text, flags, false), false);
+    MemberSeeds(folder, stem + "-no-zeros", head, text, testsupport::Implode(text, flags, false),
+                false);
     // As many bytes out for each byte in as the encoder makes.
     MemberSeeds(folder, stem + "-densest", head, zeros, testsupport::Implode(zeros, flags), false);
   }
@@ -198,8 +198,7 @@ void ShrinkSeeds(const fs::path& folder) {
   testsupport::ShrinkOptions clears;
   clears.PruneAt = {1, 300, 1200, 2500};
   for (const auto& c : cases) {
-    MemberSeeds(folder, c.name, 0, c.plain, testsupport::ShrinkBytes(c.plain),
-                c.plain == text);
+    MemberSeeds(folder, c.name, 0, c.plain, testsupport::ShrinkBytes(c.plain), c.plain == text);
     if (c.plain.size() > 1)
       MemberSeeds(folder, std::string(c.name) + "-cleared", 0, c.plain,
                   testsupport::ShrinkBytes(c.plain, clears), false);
@@ -256,7 +255,8 @@ void CompressedArchiveSeeds(const fs::path& folder) {
   testsupport::ZipWriter cycle;
   for (int v = 0; v < 4; ++v) {
     const uint16_t flags = kImplodeVariants[v];
-    ZipMember deep = ZipMember::Raw("deep.txt", 6, testsupport::Implode(text, flags, true, 5u + v), text);
+    ZipMember deep =
+        ZipMember::Raw("deep.txt", 6, testsupport::Implode(text, flags, true, 5u + v), text);
     deep.Flags = flags;
     Write(folder, std::string("imploded-") + kImplodeVariantNames[v] + ".zip",
           testsupport::ZipWriter()
@@ -297,7 +297,8 @@ void CompressedArchiveSeeds(const fs::path& folder) {
       reduced.Add(ZipMember::Raw("r" + std::to_string(c) + ".txt", method,
                                  testsupport::Reduce(text, factor, choices[c]), text));
     const std::string escapes = std::string(300, '\x90') + text.substr(0, 500);
-    reduced.Add(ZipMember::Raw("escapes.txt", method, testsupport::Reduce(escapes, factor), escapes));
+    reduced.Add(
+        ZipMember::Raw("escapes.txt", method, testsupport::Reduce(escapes, factor), escapes));
     Write(folder, "reduced-factor" + std::to_string(factor) + ".zip", reduced.Build());
   }
 }

@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int r = ExtractOneMember(work, m, 8192);
   // Output past the declared size fails with 1, so a failed write never shows as 2; input
   // that ends before the member does fails with 3.
-  if (r != ExtractOk && r != ExtractCrcError && r != ExtractReadError &&
-      r != ExtractArchiveError && r != ExtractUnsupported)
+  if (r != ExtractOk && r != ExtractCrcError && r != ExtractReadError && r != ExtractArchiveError &&
+      r != ExtractUnsupported)
     std::abort();
   // Sizes left to a data descriptor give the decoder no end to decode to.
   const bool unknownSizes = (m.Flags & 0x08) && m.CompressedSize == 0;
