@@ -1,38 +1,19 @@
-// Hostile implode streams: the input is one imploded member's data behind 9 bytes that say
-// how its local header reads: an options byte (bit 0 the 8K dictionary, bit 1 a literal
-// tree, bit 2 a data descriptor with zero sizes in the header, bit 3 a compressed size
-// 200000 larger than the data, so that the wider distance lookup is taken), then the
-// uncompressed size and the CRC, little-endian. The member, in an archive of its own, is
-// extracted by ExtractMember: nothing may crash or touch memory out of bounds, and a failed
-// member leaves no file.
+// Hostile implode streams: the input is one imploded member in the layout of OneMember.h
+// (byte 0's bits 1 and 2 choose the 8K dictionary and the literal tree, bit 3 a data
+// descriptor; both declared sizes and the CRC; the member's data), extracted by
+// ExtractMember. A declared compressed size above 200000 takes the wider distance lookup.
+// Nothing may crash or touch memory out of bounds, a failed member leaves no file, and the
+// output stays within the bound: the longest match, 321 bytes, takes a flag bit, 6 or 7 low
+// distance bits, a distance and a length code of at least one bit each and 8 extra bits,
+// 17 bits at the least; a shorter match copies at most 66 bytes in 9 bits. No input byte
+// stands for more than 321 * 8 / 17 < 152 bytes of output.
 #include <cstdint>
-#include <string>
 
 #include "fuzz/OneMember.h"
-#include "tests/support/ZipWriter.h"
-
-namespace {
-
-uint32_t Get32(const uint8_t* p) {
-  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const WorkFolder work("vorlek-explode-fuzz");
-  if (size < 9) return 0;
-  const uint8_t options = data[0];
-  testsupport::ZipMember m = testsupport::ZipMember::Raw(
-      "m", 6, std::string(reinterpret_cast<const char*>(data) + 9, size - 9), "");
-  m.Flags = (options & 1 ? 2 : 0) | (options & 2 ? 4 : 0);
-  m.UncompressedSize = Get32(data + 1);
-  m.Crc = Get32(data + 5);
-  if (options & 4) {
-    m.DataDescriptor = testsupport::Descriptor::WithSignature;
-    m.ZeroLocalSizes = true;
-  }
-  if (options & 8) m.CompressedSize += 200000;
-  ExtractOneMember(work, testsupport::ZipWriter().Add(m).Build());
+  if (size < kMemberInputHead) return 0;
+  ExtractOneMember(work, MemberOfInput(6, data, size), 152);
   return 0;
 }

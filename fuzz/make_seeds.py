@@ -3,7 +3,8 @@
 Adds to the seed inputs of make_seeds the ones that only another writer makes: archives
 of Python's zipfile with deflated members (dynamic Huffman blocks with matches) for
 zip_reader_fuzz, one written as a stream with data descriptors, and the deflate data of
-those members for inflate_fuzz (behind its descriptor byte). Deterministic.
+those members for inflate_fuzz, in the input layout of fuzz/OneMember.h, with and without
+a data descriptor, and a long run of zeros, as dense as deflate gets. Deterministic.
 """
 import io
 import os
@@ -43,6 +44,13 @@ def write(folder, name, data):
         f.write(data)
 
 
+def member_seed(head, info, data):
+    """One input in the layout of fuzz/OneMember.h: byte 0, the declared sizes, the CRC, the
+    data; without a descriptor an end record follows, as in an archive."""
+    tail = b"" if head & 8 else b"PK\5\6" + bytes(18)
+    return struct.pack("<BIII", head, len(data), info.file_size, info.CRC) + data + tail
+
+
 def member_data(archive):
     """The stored bytes of every member, found through its local header."""
     with zipfile.ZipFile(io.BytesIO(archive)) as z:
@@ -75,14 +83,22 @@ def main():
             with z.open(info, "w") as f:
                 f.write(data)
     archives["zipfile-streamed.zip"] = bytes(stream.data)
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+        z.writestr(zipfile.ZipInfo("zeros", (2001, 2, 3, 4, 5, 6)), bytes(4 << 20),
+                   zipfile.ZIP_DEFLATED, 9)
+    densest = buffer.getvalue()
 
     for name, archive in archives.items():
         write(os.path.join(root, "zip_reader_fuzz"), name, archive)
+    inflate = os.path.join(root, "inflate_fuzz")
     for info, data in member_data(archives["zipfile-level9.zip"]):
         if info.compress_type == zipfile.ZIP_DEFLATED and data:
             stem = "zipfile-" + info.filename.replace("/", "-")
-            write(os.path.join(root, "inflate_fuzz"), stem, b"\0" + data)
-            write(os.path.join(root, "inflate_fuzz"), stem + "-descriptor", b"\1" + data)
+            write(inflate, stem, member_seed(0, info, data))
+            write(inflate, stem + "-descriptor", member_seed(8, info, data))
+    for info, data in member_data(densest):
+        write(inflate, "zipfile-densest", member_seed(0, info, data))
 
 
 if __name__ == "__main__":

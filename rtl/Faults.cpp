@@ -9,6 +9,7 @@ struct Seam {
   int counts[2] = {};
 };
 Seam seam;
+Watcher watcher = nullptr;
 
 int Index(Site site) { return site == Site::Allocation ? 0 : 1; }
 
@@ -20,12 +21,16 @@ void Disarm() { seam = Seam{}; }
 
 int Count(Site site) { return seam.counts[Index(site)]; }
 
+void Watch(Watcher w) { watcher = w; }
+
 void Pass(Site site) {
   const int count = ++seam.counts[Index(site)];
-  if (seam.raiseAt == 0 || site != seam.site || count != seam.raiseAt) return;
-  seam.raiseAt = 0;
-  if (site == Site::Allocation) throw EOutOfMemory();
-  throw EInjectedFault();
+  if (seam.raiseAt != 0 && site == seam.site && count == seam.raiseAt) {
+    seam.raiseAt = 0;
+    if (site == Site::Allocation) throw EOutOfMemory();
+    throw EInjectedFault();
+  }
+  if (watcher) watcher(site);
 }
 
 }  // namespace rtl::faults

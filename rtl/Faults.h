@@ -28,6 +28,13 @@ void Disarm();
 // The operations at site since the last RaiseAt or Disarm.
 int Count(Site site);
 
+// A function that every operation at any site calls before it acts, after the seam's own
+// count and raise, while one is set: a fuzzing process watches the extraction through it
+// and aborts work that runs away. RaiseAt and Disarm leave it in place.
+using Watcher = void (*)(Site site);
+// nullptr: none.
+void Watch(Watcher watcher);
+
 // Called by every operation at site before it acts.
 void Pass(Site site);
 

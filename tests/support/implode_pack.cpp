@@ -1,15 +1,10 @@
 // implode_pack [--variant V] [--pad N] [--no-zeros] [--random-trees] ARCHIVE FILE...
-// implode_pack --seed OPTIONS FILE OUT
 //
 // Writes ARCHIVE with every FILE imploded by the test encoder, stored under its name as
 // given (use relative names). V is lit8k, lit4k, plain8k, plain4k (the literal tree and the
 // dictionary) or cycle, which gives the members the four in turn (the default). --pad N
 // fills each member's data with zero bytes up to N; --no-zeros keeps matches inside the
 // data; --random-trees draws each member's trees at random (codes up to 16 bits).
-//
-// With --seed it writes one input of the explode fuzz target instead: the OPTIONS byte (its
-// bits 0 and 1 choose the dictionary and the literal tree), the size and CRC of FILE, and
-// its imploded data.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,8 +27,7 @@ const uint16_t kVariantFlags[] = {ImplodeFlagLiteralTree | ImplodeFlag8K, Implod
 int Usage() {
   std::fprintf(stderr,
                "usage: implode_pack [--variant lit8k|lit4k|plain8k|plain4k|cycle] [--pad N] "
-               "[--no-zeros] [--random-trees] ARCHIVE FILE...\n       implode_pack --seed OPTIONS "
-               "FILE OUT\n");
+               "[--no-zeros] [--random-trees] ARCHIVE FILE...\n");
   return 2;
 }
 
@@ -52,24 +46,9 @@ bool WriteAll(const char* name, const std::string& bytes) {
   return static_cast<bool>(out);
 }
 
-int Seed(const char* options, const char* file, const char* out) {
-  std::string data;
-  if (!ReadAll(file, data)) return Usage();
-  const unsigned o = static_cast<unsigned>(std::strtoul(options, nullptr, 0)) & 0xFF;
-  const uint16_t flags =
-      static_cast<uint16_t>((o & 1 ? ImplodeFlag8K : 0) | (o & 2 ? ImplodeFlagLiteralTree : 0));
-  std::string seed(1, static_cast<char>(o));
-  const uint32_t crc = Crc32Of(data);
-  for (int i = 0; i < 4; ++i) seed += static_cast<char>(data.size() >> (8 * i));
-  for (int i = 0; i < 4; ++i) seed += static_cast<char>(crc >> (8 * i));
-  seed += Implode(data, flags);
-  return WriteAll(out, seed) ? 0 : 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::strcmp(argv[1], "--seed") == 0) return Seed(argv[2], argv[3], argv[4]);
   int variant = -1;  // cycle
   size_t pad = 0;
   bool zeros = true;

@@ -1,9 +1,8 @@
-// reduce_tool zip OUT.zip FOLDER | reduce_tool seeds FOLDER
+// reduce_tool zip OUT.zip FOLDER
 //
-// Writes reduced members with the tests' encoder, for benchmarks and fuzzing. "zip" packs
-// every file below FOLDER into OUT.zip, folders first, in name order, the members taking
-// the factors 1 to 4 in turn. "seeds" writes the fuzz target unreduce_fuzz's seed inputs
-// (a flags byte, the size in 3 bytes, the CRC-32 in 4, then the member's data) into FOLDER.
+// Writes reduced members with the tests' encoder, for benchmarks: packs every file below
+// FOLDER into OUT.zip, folders first, in name order, the members taking the factors 1 to 4
+// in turn.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -50,41 +49,11 @@ int PackFolder(const fs::path& zip, const fs::path& root) {
   return 0;
 }
 
-int WriteSeeds(const fs::path& folder) {
-  fs::create_directories(folder);
-  std::string words;
-  for (int i = 0; words.size() < 40000; ++i) words += i % 7 ? "okno plik \x90 " : "tabela\r\n";
-  const std::string inputs[] = {"", "x", words.substr(0, 3000), PseudoRandomBytes(3000),
-                                std::string(2000, '\x90') + words.substr(0, 20000)};
-  const FollowerChoice choices[] = {FollowerChoice::Best, FollowerChoice::Empty,
-                                    FollowerChoice::Full};
-  int n = 0;
-  for (int factor = 1; factor <= 4; ++factor) {
-    for (size_t i = 0; i < std::size(inputs); ++i) {
-      const FollowerChoice choice = choices[(i + factor) % 3];
-      const std::string& plain = inputs[i];
-      const uint32_t size = static_cast<uint32_t>(plain.size()), crc = Crc32Of(plain);
-      // Members with a descriptor; those whose local header leaves the sizes 0 fail the CRC.
-      const bool descriptor = (i + factor) % 3 == 0, zeroSizes = descriptor && factor % 2 == 0;
-      std::string seed(
-          1, static_cast<char>((factor - 1) | (descriptor ? 4 : 0) | (zeroSizes ? 8 : 0)));
-      for (int k = 0; k < 3; ++k) seed.push_back(static_cast<char>(size >> (8 * k)));
-      for (int k = 0; k < 4; ++k) seed.push_back(static_cast<char>(crc >> (8 * k)));
-      seed += Reduce(plain, factor, choice);
-      char name[32];
-      std::snprintf(name, sizeof name, "seed-%02d", n++);
-      WriteAll(folder / name, seed);
-    }
-  }
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "zip" && argc == 4) return PackFolder(argv[2], argv[3]);
-  if (mode == "seeds" && argc == 3) return WriteSeeds(argv[2]);
-  std::fprintf(stderr, "usage: reduce_tool zip OUT.zip FOLDER | reduce_tool seeds FOLDER\n");
+  std::fprintf(stderr, "usage: reduce_tool zip OUT.zip FOLDER\n");
   return 2;
 }
