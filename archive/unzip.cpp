@@ -15,6 +15,7 @@
 #include "archive/unzip_paths.h"
 #include "archive/unzip_state.h"
 #include "rtl/Memory.h"
+#include "rtl/Strings.h"
 #include "rtl/SysUtils.h"
 
 namespace os = rtl::os;
@@ -125,28 +126,17 @@ bool HasColonPastFirstComponent(const char* name) {
   return separator && std::strchr(separator, ':');
 }
 
-// Letters compared without case, as Windows compares names; other bytes exactly.
-bool SameName(std::string_view name, std::string_view upper) {
-  if (name.size() != upper.size()) return false;
-  for (size_t i = 0; i < name.size(); ++i) {
-    const char c =
-        name[i] >= 'a' && name[i] <= 'z' ? static_cast<char>(name[i] - 'a' + 'A') : name[i];
-    if (c != upper[i]) return false;
-  }
-  return true;
-}
-
 // Windows compares a component with the device names up to its first "." or ":", without
-// the spaces before it.
+// the spaces before it, and its letters without case.
 bool NamesDevice(std::string_view component) {
   std::string_view base = component.substr(0, component.find_first_of(".:"));
   while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+  const std::string name = rtl::UpperCase(base);
   for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
-    if (SameName(base, device)) return true;
-  if (base.size() != 4 ||
-      !(SameName(base.substr(0, 3), "COM") || SameName(base.substr(0, 3), "LPT")))
+    if (name == device) return true;
+  if (name.size() != 4 || (name.compare(0, 3, "COM") != 0 && name.compare(0, 3, "LPT") != 0))
     return false;
-  const auto digit = static_cast<unsigned char>(base[3]);
+  const auto digit = static_cast<unsigned char>(name[3]);
   return (digit >= '0' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
 }
 
@@ -204,8 +194,8 @@ uint32_t ReadDescriptorCrc(uint16_t method) {
 
 // From an open archive on: everything ExtractMember does once the busy guard and the
 // window are behind it. Leaves the archive open on early returns; the scope closes it.
-int ExtractOpenMember(const char* OutName, uint16_t Attr, uint32_t Offset,
-                      uintptr_t NotifyWindow, int16_t NotifyId) {
+int ExtractOpenMember(const char* OutName, uint16_t Attr, uint32_t Offset, uintptr_t NotifyWindow,
+                      int16_t NotifyId) {
   uint8_t* bytes = State.InputBuffer;
   uint32_t got = 0;
   if (State.ArchiveFile.Seek(Offset) != os::kOk) return ExtractArchiveError;
@@ -233,7 +223,8 @@ int ExtractOpenMember(const char* OutName, uint16_t Attr, uint32_t Offset,
 
   // A name that does not fit the name buffer is refused, never cut or overrun.
   const size_t length = std::strlen(OutName);
-  const bool appendSeparator = (Attr & FolderAttribute) && length > 0 && OutName[length - 1] != '\\';
+  const bool appendSeparator =
+      (Attr & FolderAttribute) && length > 0 && OutName[length - 1] != '\\';
   if (length + appendSeparator > MaxOutName) return ExtractWriteError;
   char name[MaxOutName + 1];
   std::memcpy(name, OutName, length + 1);
@@ -361,7 +352,8 @@ bool FlushWindow(uint16_t n) {
   }
   State.BytesWritten += count;
   uint32_t put = 0;
-  bool written = os::Write(State.OutputFile, State.OutputWindow, count, put) == os::kOk && put == count;
+  bool written =
+      os::Write(State.OutputFile, State.OutputWindow, count, put) == os::kOk && put == count;
   UpdateCrc32(State.OutputWindow, static_cast<int32_t>(count));
   return written && !State.OutputOverrun;
 }

@@ -159,18 +159,13 @@ void DeflateSeeds(const fs::path& folder) {
   MemberSeeds(folder, "empty-stored", 0, "", testsupport::DeflateStoredBlocks(""));
 }
 
-const uint16_t kImplodeVariants[] = {
-    testsupport::ImplodeFlagLiteralTree | testsupport::ImplodeFlag8K,
-    testsupport::ImplodeFlagLiteralTree, testsupport::ImplodeFlag8K, 0};
-const char* const kImplodeVariantNames[] = {"lit8k", "lit4k", "plain8k", "plain4k"};
-
 void ImplodeSeeds(const fs::path& folder) {
   const std::string text = Text(4000), noise = testsupport::PseudoRandomBytes(2500, 61);
   const std::string zeros(1 << 20, '\0');
   for (int v = 0; v < 4; ++v) {
-    const uint16_t flags = kImplodeVariants[v];
+    const uint16_t flags = testsupport::kImplodeVariants[v].Flags;
     const uint8_t head = static_cast<uint8_t>(flags);
-    const std::string stem = kImplodeVariantNames[v];
+    const std::string stem = testsupport::kImplodeVariants[v].Name;
     MemberSeeds(folder, stem + "-text", head, text, testsupport::Implode(text, flags));
     MemberSeeds(folder, stem + "-noise", head, noise, testsupport::Implode(noise, flags), false);
     MemberSeeds(folder, stem + "-one", head, "x", testsupport::Implode("x", flags), false);
@@ -219,6 +214,10 @@ void ShrinkSeeds(const fs::path& folder) {
   MemberSeeds(folder, "densest", 0, run, testsupport::ShrinkBytes(run), false);
 }
 
+const testsupport::FollowerChoice kFollowerChoices[] = {testsupport::FollowerChoice::Best,
+                                                        testsupport::FollowerChoice::Empty,
+                                                        testsupport::FollowerChoice::Full};
+
 // unreduce_fuzz: bits 4 and 5 of byte 0 hold the factor less 1.
 void ReduceSeeds(const fs::path& folder) {
   std::string words;
@@ -230,9 +229,6 @@ void ReduceSeeds(const fs::path& folder) {
       {"noise", testsupport::PseudoRandomBytes(3000)},
       {"escapes", std::string(2000, '\x90') + words},
   };
-  const testsupport::FollowerChoice choices[] = {testsupport::FollowerChoice::Best,
-                                                 testsupport::FollowerChoice::Empty,
-                                                 testsupport::FollowerChoice::Full};
   const char* const choiceNames[] = {"best", "empty", "full"};
   const std::string zeros(1 << 20, '\0');
   for (int factor = 1; factor <= 4; ++factor) {
@@ -241,7 +237,7 @@ void ReduceSeeds(const fs::path& folder) {
     for (size_t i = 0; i < std::size(cases); ++i) {
       const size_t choice = (i + factor) % 3;
       MemberSeeds(folder, stem + cases[i].name + "-" + choiceNames[choice], head, cases[i].plain,
-                  testsupport::Reduce(cases[i].plain, factor, choices[choice]), i == 2);
+                  testsupport::Reduce(cases[i].plain, factor, kFollowerChoices[choice]), i == 2);
     }
     MemberSeeds(folder, stem + "densest", head, zeros, testsupport::Reduce(zeros, factor), false);
   }
@@ -254,11 +250,11 @@ void CompressedArchiveSeeds(const fs::path& folder) {
   const std::string text = Text(3000), noise = testsupport::PseudoRandomBytes(1500, 29);
   testsupport::ZipWriter cycle;
   for (int v = 0; v < 4; ++v) {
-    const uint16_t flags = kImplodeVariants[v];
+    const uint16_t flags = testsupport::kImplodeVariants[v].Flags;
     ZipMember deep =
         ZipMember::Raw("deep.txt", 6, testsupport::Implode(text, flags, true, 5u + v), text);
     deep.Flags = flags;
-    Write(folder, std::string("imploded-") + kImplodeVariantNames[v] + ".zip",
+    Write(folder, std::string("imploded-") + testsupport::kImplodeVariants[v].Name + ".zip",
           testsupport::ZipWriter()
               .Add(testsupport::ImplodedMember("text.txt", text, flags))
               .Add(testsupport::ImplodedMember("noise.bin", noise, flags))
@@ -287,15 +283,12 @@ void CompressedArchiveSeeds(const fs::path& folder) {
             .Add(shrunk("empty.txt", "", {}))
             .Build());
 
-  const testsupport::FollowerChoice choices[] = {testsupport::FollowerChoice::Best,
-                                                 testsupport::FollowerChoice::Empty,
-                                                 testsupport::FollowerChoice::Full};
   for (int factor = 1; factor <= 4; ++factor) {
     testsupport::ZipWriter reduced;
     const uint16_t method = static_cast<uint16_t>(factor + 1);
     for (int c = 0; c < 3; ++c)
       reduced.Add(ZipMember::Raw("r" + std::to_string(c) + ".txt", method,
-                                 testsupport::Reduce(text, factor, choices[c]), text));
+                                 testsupport::Reduce(text, factor, kFollowerChoices[c]), text));
     const std::string escapes = std::string(300, '\x90') + text.substr(0, 500);
     reduced.Add(
         ZipMember::Raw("escapes.txt", method, testsupport::Reduce(escapes, factor), escapes));

@@ -21,6 +21,18 @@ namespace testsupport {
 inline constexpr uint16_t ImplodeFlag8K = 0x0002;
 inline constexpr uint16_t ImplodeFlagLiteralTree = 0x0004;
 
+// The four variants under the names the tools give them, in the order they take them in turn.
+struct ImplodeVariant {
+  const char* Name;
+  uint16_t Flags;
+};
+inline constexpr ImplodeVariant kImplodeVariants[] = {
+    {"lit8k", ImplodeFlagLiteralTree | ImplodeFlag8K},
+    {"lit4k", ImplodeFlagLiteralTree},
+    {"plain8k", ImplodeFlag8K},
+    {"plain4k", 0},
+};
+
 // What one combination of the flags allows.
 struct ImplodeLimits {
   unsigned MinLength, MaxLength, MaxDistance, LowDistanceBits;

@@ -20,10 +20,6 @@ using namespace testsupport;
 
 namespace {
 
-const char* const kVariants[] = {"lit8k", "lit4k", "plain8k", "plain4k"};
-const uint16_t kVariantFlags[] = {ImplodeFlagLiteralTree | ImplodeFlag8K, ImplodeFlagLiteralTree,
-                                  ImplodeFlag8K, 0};
-
 int Usage() {
   std::fprintf(stderr,
                "usage: implode_pack [--variant lit8k|lit4k|plain8k|plain4k|cycle] [--pad N] "
@@ -64,7 +60,7 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[at], "--variant") == 0 && at + 1 < argc) {
       const std::string v = argv[++at];
       for (int i = 0; i < 4; ++i)
-        if (v == kVariants[i]) variant = i;
+        if (v == kImplodeVariants[i].Name) variant = i;
       if (variant < 0 && v != "cycle") return Usage();
     } else {
       return Usage();
@@ -78,7 +74,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "implode_pack: cannot read %s\n", argv[i]);
       return 1;
     }
-    const uint16_t flags = kVariantFlags[variant >= 0 ? variant : (i - at - 1) % 4];
+    const uint16_t flags = kImplodeVariants[variant >= 0 ? variant : (i - at - 1) % 4].Flags;
     std::string packed =
         Implode(data, flags, zeros, randomTrees ? static_cast<uint32_t>(3 * i + 1) : 0);
     if (packed.size() < pad) packed.resize(pad, '\0');
