@@ -1,34 +1,14 @@
 #include "archive/UnzipAll.h"
 
+#include "archive/MemberNames.h"
 #include "archive/ZipRead.h"
+#include "archive/packdefs.h"
 #include "archive/unzip.h"
-#include "archive/unzip_paths.h"
 #include "rtl/os.h"
 
 namespace os = rtl::os;
 
 namespace archive {
-namespace {
-
-// The name buffers of the directory reader and the member extraction.
-constexpr size_t MaxPath = 259;
-
-}  // namespace
-
-bool HasParentStep(const std::string& name) {
-  size_t start = 0;
-  for (;;) {
-    size_t end = name.find('\\', start);
-    if (name.compare(start, end == std::string::npos ? std::string::npos : end - start, "..") == 0)
-      return true;
-    if (end == std::string::npos) return false;
-    start = end + 1;
-  }
-}
-
-bool LeavesTargetFolder(const std::string& name) {
-  return HasParentStep(name) || name.find(':') != std::string::npos || HasDeviceComponent(name);
-}
 
 bool FolderExists(const char* path) {
   uint32_t attributes = 0;
@@ -46,41 +26,64 @@ void ForceFolderPath(const std::string& path) {
   os::MakeFolder(folder.c_str());
 }
 
-void ListArchiveMembers(const char* ArchiveName, ArchiveMemberList& list) {
-  if (!IsZipArchive(ArchiveName)) return;
+bool ListArchiveMembers(const char* ArchiveName, ArchiveMemberList& list) {
+  if (!IsZipArchive(ArchiveName)) return false;
   TZipDirEntry entry;
-  for (int r = OpenZipDirectory(ArchiveName, entry); r == ReaderOk; r = NextZipEntry(entry))
-    list.push_back({entry.MemberName, entry.HeaderOffset});
+  size_t listed = 0;
+  try {
+    for (int r = OpenZipDirectory(ArchiveName, entry); r == ReaderOk; r = NextZipEntry(entry)) {
+      list.push_back({entry.MemberName, entry.HeaderOffset});
+      ++listed;
+    }
+  } catch (...) {
+    CloseZipDirectory(entry);  // nor may the archive stay open, which its caller would erase
+    throw;
+  }
   CloseZipDirectory(entry);
+  return entry.AtDirectoryEnd && listed == entry.DirEntries;
 }
 
 ExtractArchiveResult ExtractArchive(const std::string& ArchiveName, const std::string& TargetDir,
                                     std::vector<std::string>& FileNames, int& FileCount,
-                                    std::string& CurrentFile) {
+                                    std::string& CurrentFile, const MembersRecorded& recorded) {
   ExtractArchiveResult result;
   ArchiveMemberList members;
   ForceFolderPath(TargetDir);
-  ListArchiveMembers(ArchiveName.c_str(), members);
+  if (!ListArchiveMembers(ArchiveName.c_str(), members)) return result;
+  result.DirectoryRead = true;
+
+  struct Planned {
+    const ArchiveMemberItem* member;
+    std::string full;
+    bool recorded;  // else it found no slot, and is not unpacked
+  };
+  std::vector<Planned> planned;
   const int highBound = static_cast<int>(FileNames.size()) - 1;
   for (const ArchiveMemberItem& member : members) {
     if (LeavesTargetFolder(member.Name)) continue;
-    ++result.Members;
     std::string full = TargetDir + member.Name;
+    const bool slot = FileCount >= 0 && FileCount < highBound;
+    if (slot) FileNames[++FileCount] = full;
+    planned.push_back({&member, std::move(full), slot});
+  }
+  result.Members = static_cast<int>(planned.size());
+  if (recorded) recorded();
+
+  for (const Planned& p : planned) {
     bool unpacked = false;
-    if (FileCount >= 0 && FileCount < highBound) {  // else no slot to record it in
-      FileNames[++FileCount] = full;
-      CurrentFile = full;
-      if (!full.empty() && full.back() == '\\') {
-        if (full.size() <= MaxPath) {
-          ForceFolderPath(full);
-          unpacked = FolderExists(full.c_str());
+    if (p.recorded) {
+      CurrentFile = p.full;
+      if (!p.full.empty() && p.full.back() == '\\') {
+        if (p.full.size() <= static_cast<size_t>(MaxNameLength)) {
+          ForceFolderPath(p.full);
+          unpacked = FolderExists(p.full.c_str());
         }
       } else {
-        unpacked = ExtractMember(ArchiveName.c_str(), full.c_str(), 0, member.HeaderOffset, 0, 0) ==
-                   ExtractOk;
+        unpacked = ExtractMember(ArchiveName.c_str(), p.full.c_str(), 0, p.member->HeaderOffset,
+                                 0, 0) == ExtractOk;
       }
     }
-    if (!unpacked && result.Failed++ == 0) result.FirstFailed = full;
+    if (!unpacked && result.Failed++ == 0) result.FirstFailed = p.full;
   }
   return result;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,31 +21,46 @@ struct ArchiveMemberItem {
 // Directory order, duplicates kept.
 using ArchiveMemberList = std::vector<ArchiveMemberItem>;
 
-// What became of the members that ExtractArchive did not pass over. A member did not unpack
-// when it is a file whose extraction gave a result other than 0, a folder that does not
-// exist afterwards, or a member that found no slot in FileNames (and so was not unpacked).
+// What became of the archive and of the members that ExtractArchive did not pass over. A
+// member did not unpack when it is a file whose extraction gave a result other than 0, a
+// folder that does not exist afterwards, or a member that found no slot in FileNames (and
+// so was not unpacked).
 struct ExtractArchiveResult {
-  int Members = 0;          // the members not passed over
-  int Failed = 0;           // of them, the ones that did not unpack
-  std::string FirstFailed;  // the full path of the first of those; empty when none failed
+  bool DirectoryRead = false;  // the directory was read whole (ListArchiveMembers)
+  int Members = 0;             // the members not passed over
+  int Failed = 0;              // of them, the ones that did not unpack
+  std::string FirstFailed;     // the full path of the first of those; empty when none failed
 };
 
-// Unpacks the archive ArchiveName into TargetDir (which ends in "\"). Before each member,
-// FileCount is incremented and TargetDir + the member's name is stored in
-// FileNames[FileCount] and in CurrentFile, whatever the member's outcome. Slot 0 is never
-// written; FileNames.size() - 1 is the high bound: a member that would need a slot beyond
-// it is not unpacked (nothing could ever remove it). Members that would leave the target
-// folder (LeavesTargetFolder) are passed over unrecorded. Failures are counted in the
-// result, which callers may ignore. Exceptions pass through: rtl::EInOutError (archive size
-// unknown, a partly written file that cannot be deleted), rtl::EOutOfMemory; a member they
+// Called once every member is recorded, before the first one is unpacked.
+using MembersRecorded = std::function<void()>;
+
+// Unpacks the archive ArchiveName into TargetDir (which ends in "\"), and returns what became
+// of it. The target folder is made first, whatever the archive. A directory that was not
+// read whole (a damaged or missing archive) leaves everything else as it was: nothing is
+// recorded or unpacked, and DirectoryRead is false.
+//
+// Otherwise every member is recorded before any is unpacked: for each, in directory order,
+// FileCount is incremented and TargetDir + the member's name stored in FileNames[FileCount].
+// Slot 0 is never written; FileNames.size() - 1 is the high bound: a member that would need a
+// slot beyond it is not unpacked (nothing could ever remove it). Members that would leave the
+// target folder (LeavesTargetFolder) are passed over unrecorded. Then recorded (when given)
+// is called, so the caller can keep the paths before anything reaches the disk, and the
+// members are unpacked in turn, CurrentFile set to each one's path first, whatever its
+// outcome. Failures are counted in the result. Exceptions pass through, the paths recorded:
+// rtl::EInOutError (archive size unknown, a partly written file that cannot be deleted),
+// rtl::EOutOfMemory, and whatever recorded raises (then nothing is unpacked); a member they
 // interrupt leaves no file.
 ExtractArchiveResult ExtractArchive(const std::string& ArchiveName, const std::string& TargetDir,
-                    std::vector<std::string>& FileNames, int& FileCount,
-                    std::string& CurrentFile);
+                                    std::vector<std::string>& FileNames, int& FileCount,
+                                    std::string& CurrentFile,
+                                    const MembersRecorded& recorded = nullptr);
 
-// Appends one item per directory entry; nothing when the file is no archive or its
-// directory cannot be opened.
-void ListArchiveMembers(const char* ArchiveName, ArchiveMemberList& list);
+// Appends one item per directory entry read. True when the directory was read whole: the
+// walk ended at the end record, having listed as many entries as the end record counts.
+// False, with nothing appended, when the file is no archive or its directory cannot be
+// opened; false, with the entries read before it, at a damaged header.
+bool ListArchiveMembers(const char* ArchiveName, ArchiveMemberList& list);
 
 // True when path is an existing folder.
 bool FolderExists(const char* path);
@@ -52,14 +68,5 @@ bool FolderExists(const char* path);
 // Creates every missing folder of path (which ends in "\"), outermost first; failures are
 // ignored. A drive, a root or a relative name of one or two characters is never created.
 void ForceFolderPath(const std::string& path);
-
-// True when a member name has a ".." component: a step out of the target folder.
-bool HasParentStep(const std::string& name);
-
-// True when a member name would leave the target folder: a ".." component, a ":" in any
-// place (on Windows a drive, "D:" or "C:..", that moves the folder walk elsewhere, or a
-// stream of a file, "f.txt:s"), or a component that Windows opens as a device ("COM1",
-// "nul.txt": see HasDeviceComponent), whose bytes would go to the device.
-bool LeavesTargetFolder(const std::string& name);
 
 }  // namespace archive

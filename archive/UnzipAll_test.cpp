@@ -16,6 +16,7 @@
 
 using namespace archive;
 using testsupport::ScratchFolder;
+using testsupport::ZipLayout;
 using testsupport::ZipMember;
 using testsupport::ZipWriter;
 namespace fs = std::filesystem;
@@ -51,6 +52,7 @@ TEST(ExtractArchive, UnpacksEveryMemberAndRecordsItsFullPath) {
   const auto before = fs::current_path();
   const ExtractArchiveResult result = Extract("p.zip", "inst\\target\\", paths);
   EXPECT_EQ(fs::current_path(), before);
+  EXPECT_TRUE(result.DirectoryRead);
   EXPECT_EQ(result.Members, 5);
   EXPECT_EQ(result.Failed, 0);
   EXPECT_EQ(result.FirstFailed, "");
@@ -154,11 +156,118 @@ TEST(ExtractArchive, NothingIsRecordedForWhatIsNoUsableArchive) {
     InstalledPaths paths;
     paths.CurrentFile = "unchanged";
     const ExtractArchiveResult result = Extract(name, "made\\here\\", paths);
+    EXPECT_FALSE(result.DirectoryRead);
     EXPECT_EQ(result.Members, 0);
     EXPECT_EQ(result.Failed, 0);
     EXPECT_EQ(paths.FileCount, 0);
     EXPECT_EQ(paths.CurrentFile, "unchanged");
     EXPECT_TRUE(fs::is_directory("made/here"));  // the target folder exists all the same
+  }
+}
+
+// A directory that ends before the end record, or lists other than as many entries as the
+// end record counts, is damaged: of such an archive nothing is recorded or unpacked, since
+// what it would install is not the whole.
+TEST(ExtractArchive, ADirectoryNotReadWholeUnpacksNothing) {
+  ScratchFolder scratch;
+  ZipLayout layout;
+  const std::string good = ZipWriter()
+                               .Add(ZipMember::Folder("docs/"))
+                               .Add(ZipMember::Stored("docs/a.txt", "a"))
+                               .Add(ZipMember::Stored("b.txt", "b"))
+                               .Build(&layout);
+  auto damaged = [&](auto change) {
+    std::string b = good;
+    change(b);
+    return b;
+  };
+  using testsupport::Poke16;
+  using testsupport::Poke32;
+  const struct Case {
+    const char* what;
+    std::string bytes;
+    bool directoryRead;
+  } cases[] = {
+      {"the second header's signature zeroed",
+       damaged([&](std::string& b) { Poke32(b, layout.CentralOffsets[1], 0); }), false},
+      {"the directory offset one byte on",
+       damaged([&](std::string& b) { Poke32(b, layout.EndOffset + 16, layout.DirectoryOffset + 1); }),
+       false},
+      {"the directory offset one byte back",
+       damaged([&](std::string& b) { Poke32(b, layout.EndOffset + 16, layout.DirectoryOffset - 1); }),
+       false},
+      {"a count of one entry more", damaged([&](std::string& b) { Poke16(b, layout.EndOffset + 10, 4); }),
+       false},
+      {"a count of one entry less", damaged([&](std::string& b) { Poke16(b, layout.EndOffset + 10, 2); }),
+       false},
+      {"an end record that counts nothing and points at itself", damaged([&](std::string& b) {
+         Poke16(b, layout.EndOffset + 8, 0);
+         Poke16(b, layout.EndOffset + 10, 0);
+         Poke32(b, layout.EndOffset + 16, layout.EndOffset);
+       }),
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scratch.WriteFile("p.zip", c.bytes);
+    InstalledPaths paths;
+    paths.CurrentFile = "unchanged";
+    bool called = false;
+    const ExtractArchiveResult result =
+        ExtractArchive("p.zip", "out\\", paths.FileNames, paths.FileCount, paths.CurrentFile,
+                       [&] { called = true; });
+    EXPECT_EQ(result.DirectoryRead, c.directoryRead);
+    EXPECT_EQ(called, c.directoryRead);
+    EXPECT_EQ(result.Members, 0);
+    EXPECT_EQ(result.Failed, 0);
+    EXPECT_EQ(paths.FileCount, 0);
+    EXPECT_EQ(paths.CurrentFile, "unchanged");
+    EXPECT_TRUE(fs::is_directory("out"));
+    EXPECT_TRUE(fs::is_empty("out"));
+    fs::remove_all("out");
+  }
+}
+
+// The caller hears once every path is recorded and before anything is unpacked, so that it
+// can keep the paths where whatever stops the unpacking cannot reach them. What it raises
+// stops the call there.
+TEST(ExtractArchive, EveryMemberIsRecordedBeforeTheFirstIsUnpacked) {
+  ScratchFolder scratch;
+  scratch.WriteFile("p.zip", ZipWriter()
+                                 .Add(ZipMember::Folder("docs/"))
+                                 .Add(ZipMember::Stored("docs/a.txt", "a"))
+                                 .Add(ZipMember::Stored("../out.txt", "passed over"))
+                                 .Add(ZipMember::Stored("b.txt", "b"))
+                                 .Build());
+  const std::vector<std::string> all = {"out\\docs\\", "out\\docs\\a.txt", "out\\b.txt"};
+  for (bool raise : {false, true}) {
+    SCOPED_TRACE(raise ? "the caller raises" : "the caller returns");
+    InstalledPaths paths;
+    int calls = 0;
+    auto recorded = [&] {
+      ++calls;
+      EXPECT_EQ(paths.Recorded(), all);
+      EXPECT_EQ(paths.CurrentFile, "");
+      EXPECT_TRUE(fs::is_empty("out"));
+      if (raise) throw rtl::Exception("stop");
+    };
+    if (raise) {
+      EXPECT_THROW(
+          ExtractArchive("p.zip", "out\\", paths.FileNames, paths.FileCount, paths.CurrentFile, recorded),
+          rtl::Exception);
+      EXPECT_TRUE(fs::is_empty("out"));
+    } else {
+      const ExtractArchiveResult result =
+          ExtractArchive("p.zip", "out\\", paths.FileNames, paths.FileCount, paths.CurrentFile, recorded);
+      EXPECT_TRUE(result.DirectoryRead);
+      EXPECT_EQ(result.Members, 3);
+      EXPECT_EQ(result.Failed, 0);
+      EXPECT_EQ(scratch.ReadFile("out\\b.txt"), "b");
+      EXPECT_EQ(paths.CurrentFile, "out\\b.txt");
+    }
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(paths.Recorded(), all);
+    fs::remove_all("out");
   }
 }
 
@@ -246,24 +355,6 @@ TEST(ForceFolderPath, CreatesOutermostFirstAndNeverShortNames) {
   EXPECT_TRUE(FolderExists("."));
 }
 
-TEST(LeavesTargetFolder, DotDotComponentsAndColonsAnywhere) {
-  struct Case {
-    const char* name;
-    bool parentStep, leaves;
-  } cases[] = {
-      {"..", true, true},         {"..\\x", true, true},      {"a\\..\\x", true, true},
-      {"a\\..", true, true},      {"a..\\..b", false, false}, {".", false, false},
-      {"...\\x", false, false},   {"C:\\x", false, true},     {"p\\C:..\\x", false, true},
-      {"b\\D:\\x", false, true},  {"f.txt:s", false, true},   {"folder:\\", false, true},
-      {"sub\\COM1", false, true}, {"nul.txt", false, true},   {"CON\\", false, true},
-      {"COM10\\x", false, false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(HasParentStep(c.name), c.parentStep) << c.name;
-    EXPECT_EQ(LeavesTargetFolder(c.name), c.leaves) << c.name;
-  }
-}
-
 TEST(ExtractArchive, ASelfExtractingArchiveUnpacksBehindItsDosProgram) {
   ScratchFolder scratch;
   for (uint32_t imageEnd : {4096u, 4095u}) {  // at the first local header, one byte before
@@ -281,8 +372,8 @@ TEST(ExtractArchive, ASelfExtractingArchiveUnpacksBehindItsDosProgram) {
   }
 }
 
-// An exception in the middle of a member passes through with the paths recorded so far:
-// the members before it stand unpacked, the interrupted one leaves no file.
+// An exception in the middle of a member passes through with every path recorded: the
+// members before it stand unpacked, the interrupted one leaves no file.
 TEST(ExtractArchive, AnExceptionPassesThroughAndTheInterruptedMemberLeavesNoFile) {
   ScratchFolder scratch;
   const std::string data = testsupport::PseudoRandomBytes(100000);
@@ -300,7 +391,7 @@ TEST(ExtractArchive, AnExceptionPassesThroughAndTheInterruptedMemberLeavesNoFile
   EXPECT_THROW(Extract("p.zip", "t\\", paths), rtl::EOutOfMemory);
   rtl::faults::Disarm();
   archive::State.ExtractInProgress = false;  // the interrupted extraction is over for this test
-  EXPECT_EQ(paths.FileCount, 2);
+  EXPECT_EQ(paths.Recorded(), (std::vector<std::string>{"t\\first.txt", "t\\big.bin", "t\\never.txt"}));
   EXPECT_EQ(paths.CurrentFile, "t\\big.bin");
   EXPECT_EQ(scratch.ReadFile("t\\first.txt"), "1");
   EXPECT_FALSE(scratch.Exists("t\\big.bin"));

@@ -24,6 +24,25 @@ struct SaveArea {
 constexpr int DosLastPageBytesAt = 2;
 constexpr int DosPagesAt = 4;
 
+// Closes a file that is still open when the guard goes, as it does when an exception leaves
+// the function that opened it; Release once another owner holds the file.
+class CloseGuard {
+ public:
+  explicit CloseGuard(rtl::UntypedFile& file) : file_(&file) {}
+  ~CloseGuard() {
+    try {
+      if (file_ && file_->IsOpen()) file_->Close();
+    } catch (...) {  // may run while an exception unwinds: never raise again
+    }
+  }
+  CloseGuard(const CloseGuard&) = delete;
+  CloseGuard& operator=(const CloseGuard&) = delete;
+  void Release() { file_ = nullptr; }
+
+ private:
+  rtl::UntypedFile* file_;
+};
+
 bool IsWindowed(const TZipDirEntry& entry) { return entry.DirBufferSize == DirWindowSize; }
 
 SaveArea& Save(const TZipDirEntry& entry) {
@@ -66,8 +85,8 @@ bool SlideWindow(TZipDirEntry& entry) {
 }
 
 // Position of the end record nearest the end of the file, searched block by block
-// backwards, and its directory offset; -1 when there is none or the file cannot be read.
-int64_t FindEndRecord(rtl::UntypedFile& file, int64_t size, uint32_t& offset) {
+// backwards, and the record; -1 when there is none or the file cannot be read.
+int64_t FindEndRecord(rtl::UntypedFile& file, int64_t size, EndRecord& record) {
   uint8_t block[EndSearchBlock];
   int64_t length = size > EndSearchBlock ? EndSearchBlock : size;
   int64_t start = size - length;
@@ -78,7 +97,7 @@ int64_t FindEndRecord(rtl::UntypedFile& file, int64_t size, uint32_t& offset) {
       return -1;
     for (int64_t i = length - EndRecord::Size; i >= 0; --i)
       if (HasSignature(block + i, EndOfDirSignature)) {
-        offset = EndRecord::Decode(block + i).DirectoryOffset;
+        record = EndRecord::Decode(block + i);
         return start + i;
       }
     if (start == 0) return -1;
@@ -105,14 +124,15 @@ bool HasArchiveAfterStub(uint8_t (&header)[10], rtl::UntypedFile& file) {
 
 bool IsZipArchive(const char* name) {
   size_t length = std::strlen(name);
-  if (length > MaxMemberName || !std::strchr(name, '.')) return false;
-  char copy[MaxMemberName + 1];
+  if (length > MaxNameLength || !std::strchr(name, '.')) return false;
+  char copy[MaxNameLength + 1];
   std::memcpy(copy, name, length + 1);
   if (length > 0 && copy[length - 1] == '\\') copy[length - 1] = '\0';
   if (TryChangeFolder(copy) == 0) return false;  // a folder, which stays current
 
   rtl::UntypedFile file;
   if (file.Reset(copy) != 0) return false;
+  CloseGuard guard(file);
   uint8_t header[10];
   uint32_t got = 0;
   bool result = false;
@@ -128,23 +148,30 @@ bool IsZipArchive(const char* name) {
 
 int OpenZipDirectory(const char* name, TZipDirEntry& entry) {
   entry.DirBuffer = nullptr;
+  entry.DirEntries = 0;
+  entry.AtDirectoryEnd = false;
   rtl::UntypedFile file;
   if (file.Reset(name) != 0) return ReaderOpenFailed;
+  CloseGuard guard(file);
   int64_t size = 0;
   if (uint32_t error = file.FileSize(size); error != 0) {
     file.Close();
     throw rtl::EInOutError(error);
   }
-  uint32_t offset = 0;
-  int64_t end = size == 0 ? -1 : FindEndRecord(file, size, offset);
+  EndRecord record;
+  int64_t end = size == 0 ? -1 : FindEndRecord(file, size, record);
   if (end < 0) {
     file.Close();
     return ReaderOpenFailed;
   }
+  entry.DirEntries = record.Entries;
   if (end < CentralHeader::Size) {
+    // No room for a header before it: the directory, empty, ends here.
+    entry.AtDirectoryEnd = true;
     file.Close();
     return ReaderNoDirectory;
   }
+  const uint32_t offset = record.DirectoryOffset;
 
   // The directory and the end record's signature; an offset behind the end record wraps
   // to a large length and is read windowed.
@@ -152,12 +179,7 @@ int OpenZipDirectory(const char* name, TZipDirEntry& entry) {
   bool windowed = length >= DirWindowSize;
   entry.DirBufferSize = windowed ? DirWindowSize : static_cast<uint16_t>(length);
   entry.DirPosition = 0;
-  try {
-    entry.DirBuffer = AllocateBuffer(entry.DirBufferSize, windowed);
-  } catch (...) {
-    file.Close();
-    throw;
-  }
+  entry.DirBuffer = AllocateBuffer(entry.DirBufferSize, windowed);
   uint32_t got = 0;
   if (file.Seek(offset) != 0 || file.BlockRead(entry.DirBuffer, entry.DirBufferSize, got) != 0) {
     FreeBuffer(entry);
@@ -166,6 +188,7 @@ int OpenZipDirectory(const char* name, TZipDirEntry& entry) {
   }
   if (windowed) {
     Save(entry).File = file;
+    guard.Release();
     Save(entry).ValidBytes = got;
   } else {
     entry.DirBufferSize = static_cast<uint16_t>(got);  // the directory ends where the data does
@@ -184,7 +207,10 @@ int ParseCentralEntry(TZipDirEntry& entry) {
   }
   const uint8_t* h = entry.DirBuffer + entry.DirPosition;
   uint32_t remain = DataEnd(entry) - entry.DirPosition;
-  if (remain >= 4 && HasSignature(h, EndOfDirSignature)) return ReaderEnd;
+  if (remain >= 4 && HasSignature(h, EndOfDirSignature)) {
+    entry.AtDirectoryEnd = true;
+    return ReaderEnd;
+  }
   if (remain < CentralHeader::Size || !HasSignature(h, CentralHeaderSignature)) return ReaderEnd;
   const CentralHeader header = CentralHeader::Decode(h);
   if (header.Extent() > remain) return ReaderEnd;
@@ -201,7 +227,7 @@ int ParseCentralEntry(TZipDirEntry& entry) {
 
   const uint8_t* name = h + CentralHeader::Size;
   int n = 0;
-  while (n < header.NameLength && n < MaxMemberName && name[n] != 0) {
+  while (n < header.NameLength && n < MaxNameLength && name[n] != 0) {
     char c = static_cast<char>(name[n]);
     entry.MemberName[n++] = c == '/' ? '\\' : c;
   }

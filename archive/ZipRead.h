@@ -16,7 +16,6 @@ namespace archive {
 
 inline constexpr uint32_t EndSearchBlock = 4096;
 inline constexpr uint16_t DirWindowSize = 64000;
-inline constexpr int MaxMemberName = 259;
 
 // Results of OpenZipDirectory and NextZipEntry.
 inline constexpr int ReaderOk = 0;
@@ -34,10 +33,15 @@ struct TZipDirEntry {
   uint32_t CompressedSize = 0;
   uint32_t HeaderOffset = 0;  // of the local header, from the start of the file
   uint32_t FileCrc = 0;
-  char MemberName[MaxMemberName + 1] = {};  // "/" turned into "\", cut at 259
+  char MemberName[MaxNameLength + 1] = {};  // "/" turned into "\", cut at 259
   uint16_t Method = 0;
   uint16_t Attributes = 0;  // DOS attributes when made on MS-DOS, else 0
   uint16_t Flags = 0;
+  // Whether the walk read the directory whole, as the cursor left it, open or closed: the
+  // end record's count of entries in all, and whether the walk ended at the end record
+  // rather than at a damaged header.
+  uint16_t DirEntries = 0;
+  bool AtDirectoryEnd = false;
 };
 
 // True for a file that begins with a local header, or with a DOS program image followed
@@ -48,7 +52,8 @@ bool IsZipArchive(const char* name);
 // Opens the directory of the archive and decodes the first entry into entry.
 // May raise rtl::EInOutError when the archive's size cannot be measured.
 int OpenZipDirectory(const char* name, TZipDirEntry& entry);
-// Decodes the next entry; any result but ReaderOk closes the cursor.
+// Decodes the next entry; any result but ReaderOk closes the cursor. ReaderEnd comes at the
+// end record (AtDirectoryEnd set) and at a damaged header alike.
 int NextZipEntry(TZipDirEntry& entry);
 // Frees the buffer and closes a kept archive; harmless on a closed cursor.
 void CloseZipDirectory(TZipDirEntry& entry);

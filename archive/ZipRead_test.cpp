@@ -23,6 +23,8 @@ struct Listing {
   std::vector<std::string> names;
   std::vector<uint32_t> offsets;
   uint16_t bufferSize = 0;  // as the open left it
+  bool atEnd = false;       // the walk ended at the end record
+  uint16_t dirEntries = 0;  // the end record's count
 };
 
 Listing List(const char* name) {
@@ -37,6 +39,8 @@ Listing List(const char* name) {
     r = NextZipEntry(e);
   }
   l.lastResult = r;
+  l.atEnd = e.AtDirectoryEnd;
+  l.dirEntries = e.DirEntries;
   EXPECT_EQ(e.DirBuffer, nullptr);
   return l;
 }
@@ -202,6 +206,8 @@ TEST(ZipRead, WholeAndWindowedDirectoriesListEveryEntry) {
     EXPECT_EQ(l.openResult, ReaderOk);
     EXPECT_EQ(l.lastResult, ReaderEnd);
     EXPECT_EQ(l.bufferSize, c.bufferSize);
+    EXPECT_TRUE(l.atEnd);
+    EXPECT_EQ(l.dirEntries, members);
     ASSERT_EQ(static_cast<int>(l.names.size()), members);
     for (int i = 0; i < members; ++i)
       ASSERT_EQ(l.names[i].rfind("m" + std::to_string(i) + "_", 0), 0u) << i;
@@ -241,26 +247,39 @@ TEST(ZipRead, DamagedDirectoriesEndTheWalkWithoutHarm) {
     change(b);
     return b;
   };
+  // The walk ends at the end record only where the headers lead there; the count is the
+  // end record's, whatever the walk found.
   struct Case {
     const char* what;
     std::string bytes;
     int open;
     size_t entries;
+    bool atEnd;
+    uint16_t dirEntries = 3;
   } cases[] = {
       {"second header's signature", damaged([&](std::string& b) { b[layout.CentralOffsets[1]] = 'X'; }),
-       ReaderOk, 1},
+       ReaderOk, 1, false},
       {"name length beyond the directory",
        damaged([&](std::string& b) { testsupport::Poke16(b, layout.CentralOffsets[2] + 28, 0xFFFF); }),
-       ReaderOk, 2},
+       ReaderOk, 2, false},
       {"directory offset past the end of the file",
        damaged([&](std::string& b) { testsupport::Poke32(b, layout.EndOffset + 16, 0x7FFFFFF0); }),
-       ReaderEnd, 0},
+       ReaderEnd, 0, false},
       {"directory offset behind the end record",
        damaged([&](std::string& b) { testsupport::Poke32(b, layout.EndOffset + 16, layout.EndOffset + 2); }),
-       ReaderEnd, 0},
+       ReaderEnd, 0, false},
       {"directory offset at the start", damaged([&](std::string& b) { testsupport::Poke32(b, layout.EndOffset + 16, 0); }),
-       ReaderEnd, 0},
-      {"windowed directory cut short", big.substr(0, 40000) + big.substr(big.size() - 22), ReaderEnd, 0},
+       ReaderEnd, 0, false},
+      {"directory offset one byte on",
+       damaged([&](std::string& b) { testsupport::Poke32(b, layout.EndOffset + 16, layout.DirectoryOffset + 1); }),
+       ReaderEnd, 0, false},
+      {"directory offset at the end record",
+       damaged([&](std::string& b) { testsupport::Poke32(b, layout.EndOffset + 16, layout.EndOffset); }),
+       ReaderEnd, 0, true},
+      {"a count of entries too many", damaged([&](std::string& b) { testsupport::Poke16(b, layout.EndOffset + 10, 4); }),
+       ReaderOk, 3, true, 4},
+      {"windowed directory cut short", big.substr(0, 40000) + big.substr(big.size() - 22), ReaderEnd, 0,
+       false, static_cast<uint16_t>(windowedMembers)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -268,6 +287,8 @@ TEST(ZipRead, DamagedDirectoriesEndTheWalkWithoutHarm) {
     Listing l = List("t.zip");
     EXPECT_EQ(l.openResult, c.open);
     EXPECT_EQ(l.names.size(), c.entries);
+    EXPECT_EQ(l.atEnd, c.atEnd);
+    EXPECT_EQ(l.dirEntries, c.dirEntries);
   }
 }
 
@@ -284,6 +305,7 @@ TEST(ZipRead, WindowedDirectoryWhoseTailRunsOutEndsCleanly) {
   Listing l = List("t.zip");
   EXPECT_EQ(l.openResult, ReaderOk);
   EXPECT_EQ(l.lastResult, ReaderEnd);
+  EXPECT_FALSE(l.atEnd);
   EXPECT_LT(l.names.size(), static_cast<size_t>(members));
   for (size_t i = 0; i < l.names.size(); ++i)
     ASSERT_EQ(l.names[i].rfind("m" + std::to_string(i) + "_", 0), 0u) << i;

@@ -21,6 +21,10 @@ inline bool HasSignature(const uint8_t* p, const uint8_t (&signature)[4]) {
          p[3] == signature[3];
 }
 
+// The longest name the reader takes or makes, archive names and output paths alike, in
+// characters: its name buffers hold this and a terminating zero.
+inline constexpr int MaxNameLength = 259;
+
 // "PK\5\6": the end-of-central-directory record.
 inline constexpr uint8_t EndOfDirSignature[4] = {'P', 'K', 5, 6};
 // "PK\1\2": a central directory header.
@@ -29,7 +33,7 @@ inline constexpr uint8_t CentralHeaderSignature[4] = {'P', 'K', 1, 2};
 inline constexpr uint8_t LocalHeaderSignature[4] = {'P', 'K', 3, 4};
 
 // The end-of-central-directory record, then its comment. The directory is walked by its
-// own headers, so of the counts and sizes here only the directory's offset is read.
+// own headers; the count of entries in all tells whether the walk listed them all.
 struct EndRecord {
   static constexpr int Size = 22;
   static constexpr int SignatureAt = 0;
@@ -41,10 +45,13 @@ struct EndRecord {
   static constexpr int DirectoryOffsetAt = 16;  // from the start of the file
   static constexpr int CommentLengthAt = 20;
 
+  uint16_t Entries = 0;
   uint32_t DirectoryOffset = 0;
 
   // p: the Size bytes of the record.
-  static EndRecord Decode(const uint8_t* p) { return {ReadLe32(p + DirectoryOffsetAt)}; }
+  static EndRecord Decode(const uint8_t* p) {
+    return {ReadLe16(p + EntriesAt), ReadLe32(p + DirectoryOffsetAt)};
+  }
 };
 
 // The fields that a local header and a central header share, in the same order: from the

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <exception>
 #include <string>
-#include <string_view>
 
 #include "archive/Crc32.h"
+#include "archive/MemberNames.h"
 #include "archive/ZipRead.h"
 #include "archive/decoders.h"
 #include "archive/packdefs.h"
@@ -15,7 +15,6 @@
 #include "archive/unzip_paths.h"
 #include "archive/unzip_state.h"
 #include "rtl/Memory.h"
-#include "rtl/Strings.h"
 #include "rtl/SysUtils.h"
 
 namespace os = rtl::os;
@@ -33,7 +32,6 @@ constexpr uint16_t FlagDataDescriptor = 0x0008;
 // What the reader takes of a data descriptor: its signature and the CRC.
 constexpr int32_t DescriptorBytesRead = 8;
 constexpr uint16_t AbortAnswer = 0xFFFF;
-constexpr int MaxOutName = 259;
 
 // One line per method that has a decoder; SupportedMethodMask follows from it.
 struct MethodDecoder {
@@ -117,29 +115,6 @@ class CreatedOutput {
   int exceptions_;
 };
 
-// True when a component after the first holds ":". On Windows such a component is a drive
-// ("D:", "C:..") that takes the folder walk and the file out of the output's folder, or
-// names a stream of a file ("f.txt:s"); the first component may name the drive. The system
-// splits at "/" as well as at "\".
-bool HasColonPastFirstComponent(const char* name) {
-  const char* separator = std::strpbrk(name, "\\/");
-  return separator && std::strchr(separator, ':');
-}
-
-// Windows compares a component with the device names up to its first "." or ":", without
-// the spaces before it, and its letters without case.
-bool NamesDevice(std::string_view component) {
-  std::string_view base = component.substr(0, component.find_first_of(".:"));
-  while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
-  const std::string name = rtl::UpperCase(base);
-  for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
-    if (name == device) return true;
-  if (name.size() != 4 || (name.compare(0, 3, "COM") != 0 && name.compare(0, 3, "LPT") != 0))
-    return false;
-  const auto digit = static_cast<unsigned char>(name[3]);
-  return (digit >= '0' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
-}
-
 uint16_t* NoticeWord() { return reinterpret_cast<uint16_t*>(&State.LastPercent); }
 
 void SendNotice(uint16_t* word) {
@@ -153,7 +128,7 @@ void SendNotice(uint16_t* word) {
 void WalkOutputFolders(const char* name) {
   std::string start;
   if (os::CurrentFolder(start) != os::kOk) return;
-  char work[MaxOutName + 1];
+  char work[MaxNameLength + 1];
   std::strcpy(work, name);
   const char* lastSeparator = std::strrchr(work, '\\');
   const char* fileStart = lastSeparator ? lastSeparator + 1 : nullptr;
@@ -225,13 +200,13 @@ int ExtractOpenMember(const char* OutName, uint16_t Attr, uint32_t Offset, uintp
   const size_t length = std::strlen(OutName);
   const bool appendSeparator =
       (Attr & FolderAttribute) && length > 0 && OutName[length - 1] != '\\';
-  if (length + appendSeparator > MaxOutName) return ExtractWriteError;
-  char name[MaxOutName + 1];
+  if (length + appendSeparator > MaxNameLength) return ExtractWriteError;
+  char name[MaxNameLength + 1];
   std::memcpy(name, OutName, length + 1);
   if (appendSeparator) std::strcpy(name + length, "\\");
   const bool isFolder = name[0] != '\0' && name[std::strlen(name) - 1] == '\\';
   // Such names lead out of the output's folder, or to a device instead of a file.
-  if (HasColonPastFirstComponent(name) || HasDeviceComponent(name)) return ExtractWriteError;
+  if (IsRefusedOutputName(name)) return ExtractWriteError;
 
   uint32_t created = isFolder ? os::kPathNotFound : os::CreateReadWrite(name, State.OutputFile);
   if (created == os::kPathNotFound) {
@@ -398,15 +373,6 @@ int CopyStoredMember() {
 }
 
 // Paths, times and attributes.
-
-bool HasDeviceComponent(std::string_view name) {
-  for (size_t start = 0;;) {
-    const size_t end = name.find_first_of("\\/", start);
-    if (NamesDevice(name.substr(start, end - start))) return true;  // to the end at npos
-    if (end == std::string_view::npos) return false;
-    start = end + 1;
-  }
-}
 
 char* NextPathToken(char* s, char sep) {
   static char* saved = nullptr;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "rtl/os.h"
 
@@ -13,14 +12,6 @@ namespace archive {
 // nullptr goes on from the saved position. Writes a zero over each separator found;
 // consecutive separators give empty components; nullptr once the text is used up.
 char* NextPathToken(char* s, char sep);
-
-// True when a component of name, split at "\" and at "/" (the first and the last included),
-// is one that Windows opens as a device in every folder: CON, PRN, AUX, NUL, CONIN$,
-// CONOUT$, COM0 to COM9 and LPT0 to LPT9 (also with the superscript digits of the Western
-// code pages, bytes B9, B2 and B3), in any case, alone or followed by spaces and then by
-// "." or ":" and anything ("nul .txt", "COM1.txt.gz"). Refused on every host, so that an
-// archive unpacks alike everywhere.
-bool HasDeviceComponent(std::string_view name);
 
 // Make name the current folder / create it; the system error code, 0 when done.
 uint32_t EnterFolder(const char* name);

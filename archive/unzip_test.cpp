@@ -531,22 +531,6 @@ TEST(PathOperations, NextPathTokenSplitsInPlace) {
   EXPECT_EQ(NextPathToken(nullptr, '\\'), nullptr);
 }
 
-// Names that Wine opens as devices, and those Windows reserves besides: COM0, LPT0 and the
-// superscript digits of code page 1252 (bytes B9, B2, B3), whose bytes are letters in 1250.
-TEST(PathOperations, DeviceNamesInAnyComponent) {
-  for (const char* name :
-       {"CON",        "prn",         "Aux",      "NUL",         "COM1",     "com9",
-        "COM0",       "LPT1",        "lpt0",     "CONIN$",      "conout$",  "COM\xB9",
-        "LPT\xB2",    "com\xB3.txt", "NUL.txt",  "COM1.txt.gz", "nul .txt", "NUL  ",
-        "COM1  .txt", "NUL.",        "NUL:",     "CONOUT$.txt", "conout$ ", "sub\\COM1",
-        "sub/COM1",   "NUL\\x.txt",  "a\\CON\\", "a\\b\\aux.c", "x/y\\prn."})
-    EXPECT_TRUE(HasDeviceComponent(name)) << name;
-  for (const char* name : {"", "ok.txt", " NUL", "NULL", "xNUL", "COM", "COM10", "LPT10", "COMa",
-                           "COM\xB4", "CONX", "CONOUT", "CONOUT$x", "CON_.txt", "a\\COMX\\b",
-                           "sub\\nul-file", "COM\xEF\xBC\x91" /* a fullwidth 1 in UTF-8 */})
-    EXPECT_FALSE(HasDeviceComponent(name)) << name;
-}
-
 TEST(PathOperations, UnpackDosDateTime) {
   struct Case {
     uint32_t packed;

@@ -238,7 +238,7 @@ TEST(ExtractMemberWin32, AFailedMemberThatCannotBeDeletedRaisesAndLeavesTheGuard
   EXPECT_EQ(State.OutputWindow, nullptr);
 }
 
-TEST(ExtractArchiveWin32, AnIoExceptionPassesThroughWithThePathsRecordedSoFar) {
+TEST(ExtractArchiveWin32, AnIoExceptionPassesThroughWithEveryPathRecorded) {
   ScratchFolder scratch;
   ZipMember cut = ZipMember::Stored("held.bin", testsupport::PseudoRandomBytes(70000));
   cut.CompressedSize = 90000;
@@ -254,7 +254,8 @@ TEST(ExtractArchiveWin32, AnIoExceptionPassesThroughWithThePathsRecordedSoFar) {
   EXPECT_THROW(ExtractArchive("p.zip", "t\\", fileNames, fileCount, currentFile), rtl::EInOutError);
   CloseHandle(held);
   State.ExtractInProgress = false;  // the raised extraction is over for this process
-  EXPECT_EQ(fileCount, 2);
+  EXPECT_EQ(fileCount, 3);
+  EXPECT_EQ(fileNames[3], "t\\never.txt");
   EXPECT_EQ(currentFile, "t\\held.bin");
   EXPECT_EQ(scratch.ReadFile("t\\first.txt"), "1");
   EXPECT_FALSE(scratch.Exists("t\\never.txt"));

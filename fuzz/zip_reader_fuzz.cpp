@@ -42,11 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> fileNames(65);
   int fileCount = 0;
   std::string currentFile;
-  ExtractArchive(zip, target, fileNames, fileCount, currentFile);
+  const bool read = ExtractArchive(zip, target, fileNames, fileCount, currentFile).DirectoryRead;
   if (fs::current_path() != before) std::abort();
+  // Of a directory not read whole nothing is recorded or unpacked.
+  std::error_code ec;
+  if (!read && (fileCount != 0 || (fs::exists(work / "t", ec) && !fs::is_empty(work / "t", ec))))
+    std::abort();
   for (const auto& made : fs::directory_iterator(work))
     if (made.path().filename() != "f.zip" && made.path().filename() != "t") std::abort();
-  std::error_code ec;
   fs::remove_all(work / "t", ec);
   return 0;
 }

@@ -1,6 +1,7 @@
 """archive_extract on an archive of stored members made by Python's zipfile, every folder
 listed ahead of its contents: each file comes out byte for byte with its modification
-time, and every member's path is printed in directory order."""
+time, and every member's path is printed in directory order. The same archive with its
+directory damaged unpacks nothing and ends with exit status 1."""
 import os
 import random
 import subprocess
@@ -69,6 +70,30 @@ with tempfile.TemporaryDirectory() as work:
             failures.append(f"--results: {line!r}")
     if len(results.stdout.splitlines()) != len(order):
         failures.append(f"--results printed {results.stdout!r}")
+
+    with open(archive, "rb") as f:
+        whole = f.read()
+    end = whole.rindex(b"PK\5\6")
+    directory = int.from_bytes(whole[end + 16:end + 20], "little")
+    centrals = [i for i in range(directory, end) if whole.startswith(b"PK\1\2", i)]
+
+    def patched(at, value, width):
+        return whole[:at] + value.to_bytes(width, "little") + whole[at + width:]
+
+    damaged = {
+        "directory offset one byte on": patched(end + 16, directory + 1, 4),
+        "11th central header's signature zeroed": patched(centrals[10], 0, 4),
+        "one entry more counted": patched(end + 10, len(order) + 1, 2),
+    }
+    for what, data in damaged.items():
+        with open(os.path.join(work, "damaged.zip"), "wb") as f:
+            f.write(data)
+        run = subprocess.run([tool, "damaged.zip", "damaged\\"], cwd=work, capture_output=True)
+        left = os.listdir(os.path.join(work, "damaged")) if os.path.isdir(
+            os.path.join(work, "damaged")) else None
+        if run.returncode != 1 or run.stdout or b"damaged" not in run.stderr or left != []:
+            failures.append(f"{what}: exit {run.returncode}, printed {run.stdout!r} "
+                            f"{run.stderr!r}, left {left!r}")
 
     for bad in ([], ["payload.zip"], ["--results", "payload.zip"], ["a", "b", "c"]):
         if subprocess.run([tool, *bad], cwd=work, capture_output=True).returncode != 2:

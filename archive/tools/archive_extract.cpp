@@ -6,13 +6,15 @@
 // folders too, to ExtractMember alone, printing "RESULT<TAB>NAME" per member; a member with a
 // ".." component, against which only ExtractArchive guards, is printed "skipped" instead.
 // Exit status 0 whatever the members' results, 1 when the archive's directory cannot be
-// read (--results) or an exception ends the run, 2 on bad arguments.
+// read (without --results: read whole, as the whole-archive extraction judges it, and then
+// nothing is unpacked) or an exception ends the run, 2 on bad arguments.
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
 
+#include "archive/MemberNames.h"
 #include "archive/UnzipAll.h"
 #include "archive/ZipRead.h"
 #include "archive/unzip.h"
@@ -32,7 +34,11 @@ int ExtractWhole(const std::string& archive, const std::string& target) {
   std::vector<std::string> fileNames(members.size() + 1);
   int fileCount = 0;
   std::string currentFile;
-  ExtractArchive(archive, target, fileNames, fileCount, currentFile);
+  if (!ExtractArchive(archive, target, fileNames, fileCount, currentFile).DirectoryRead) {
+    std::fprintf(stderr, "archive_extract: the directory of %s is damaged or cannot be read\n",
+                 archive.c_str());
+    return 1;
+  }
   for (int i = 1; i <= fileCount; ++i) std::printf("%s\n", fileNames[i].c_str());
   std::printf("count %d\n", fileCount);
   return 0;
