@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include <string_view>
+
 #include "archive/UnzipAll.h"
 #include "classlib/Registry.h"
 #include "installer/Binding.h"
@@ -79,6 +81,11 @@ TCPUSpeed::Stored StoredCPU() {
 
 const char* const kMissingArchiveText =
     "Instalator jest uszkodzony: brak w nim archiwum z plikami programu.";
+const char* const kDamagedDirectoryText =
+    "Instalator jest uszkodzony: nie da się odczytać spisu plików programu w jego archiwum.";
+const char* const kNoMemberText =
+    "Instalator jest uszkodzony: jego archiwum nie zawiera żadnego pliku programu.";
+const char* const kInvalidFolderText = "Nieprawidłowa nazwa katalogu: ";
 
 // Members that did not unpack: how many, of how many, and the first of them.
 std::string NotAllUnpackedText(const archive::ExtractArchiveResult& result) {
@@ -86,22 +93,66 @@ std::string NotAllUnpackedText(const archive::ExtractArchiveResult& result) {
          " z " + std::to_string(result.Members) + "). Pierwszy z nich: " + result.FirstFailed;
 }
 
-// Writes the archive to TempArchiveFile. A copy that could not be written whole is closed
-// and erased while the failure goes on: nothing would unpack from it, and nothing else
-// removes it.
-void WriteTempArchive(const void* archive, DWORD size) {
+// The folder text as a full path ending in "\", the current folder for an empty text: the
+// list's lines and the binding's commands are read from other folders than this one.
+std::string FullFolderPath(const std::string& text) {
+  const std::string name = text.empty() ? "." : text;
+  std::string full(MAX_PATH, '\0');
+  for (;;) {
+    const DWORD n =
+        GetFullPathNameA(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (n == 0) throw rtl::Exception(kInvalidFolderText + text);
+    if (n < full.size()) {
+      full.resize(n);
+      break;
+    }
+    full.assign(n, '\0');  // n counts the terminating zero then
+  }
+  if (full.back() != '\\') full += '\\';
+  return full;
+}
+
+// The program's own archive resource.
+std::string_view ArchiveResource() {
+  char self[MAX_PATH + 1] = {};
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  HMODULE module = GetModuleHandleA(rtl::ExtractFileName(self).c_str());
+  HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(kArchiveResourceId), kArchiveResourceType);
+  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+  const void* archive = loaded ? LockResource(loaded) : nullptr;
+  if (!archive) throw rtl::Exception(kMissingArchiveText);
+  return {static_cast<const char*>(archive), SizeofResource(module, found)};
+}
+
+// A new file of the temporary folder, under a name no other run has: the system makes it
+// empty.
+std::string NewTemporaryFile() {
+  char folder[MAX_PATH + 1] = {};
+  const DWORD n = GetTempPathA(sizeof folder, folder);
+  if (n == 0 || n > MAX_PATH) throw rtl::EInOutError(n == 0 ? GetLastError() : ERROR_BUFFER_OVERFLOW);
+  char name[MAX_PATH + 1] = {};
+  if (GetTempFileNameA(folder, kTempArchivePrefix, 0, name) == 0)
+    throw rtl::EInOutError(GetLastError());
+  return name;
+}
+
+// Writes archive to the file name. A copy that could not be written whole is closed and
+// erased while the failure goes on: nothing would unpack from it, and nothing else removes
+// it.
+void WriteTempArchive(const std::string& name, std::string_view archive) {
   rtl::UntypedFile temp;
-  if (uint32_t r = temp.Rewrite(TempArchiveFile)) throw rtl::EInOutError(r);
   try {
+    if (uint32_t r = temp.Rewrite(name.c_str())) throw rtl::EInOutError(r);
     uint32_t put = 0;
-    const uint32_t written = temp.BlockWrite(archive, size, put);
+    const uint32_t written =
+        temp.BlockWrite(archive.data(), static_cast<uint32_t>(archive.size()), put);
     const uint32_t closed = temp.Close();
     if (written) throw rtl::EInOutError(written);
     if (closed) throw rtl::EInOutError(closed);
   } catch (...) {
     try {
       if (temp.IsOpen()) temp.Close();
-      rtl::EraseFile(TempArchiveFile);
+      rtl::EraseFile(name);
     } catch (...) {
       // The failure that brought us here is the one to report.
     }
@@ -214,26 +265,32 @@ void TForm1::Install() {
     c->Repaint();
   }
 
-  TargetDir = Edit1.Text();
-  if (TargetDir.empty()) TargetDir = ".\\";
-  if (TargetDir.back() != '\\') TargetDir += '\\';
+  TargetDir = FullFolderPath(Edit1.Text());
+  // Before anything of an earlier installation is touched: a copy that cannot be made (a
+  // full disk) leaves its list as it was.
+  CopyArchive();
   try {
-    rtl::MakeFolder(TargetDir);
-  } catch (const rtl::EInOutError&) {
-    // Mostly "already exists"; a missing parent shows when the list cannot be created.
+    try {
+      rtl::MakeFolder(TargetDir);
+    } catch (const rtl::EInOutError&) {
+      // Mostly "already exists"; a missing parent shows when the list cannot be created.
+    }
+
+    UninstallFile.Rewrite(TargetDir + std::string(product::kUninstallListName));
+    UninstallFile.WriteLine(product::kSettingsKeyLine);
+    for (std::string_view suffix : product::kShortcutSuffixes)
+      UninstallFile.WriteLine(CPU.WinDir() + std::string(suffix));
+    // On disk before anything is unpacked: a program ended from now on leaves a list the
+    // uninstaller can read.
+    UninstallFile.Flush();
+
+    Status.SetCaption("Dekompresuje pliki...Prosze czekać!");
+    Status.Repaint();
+    Dekompresja();
+  } catch (...) {
+    EraseTempArchive();
+    throw;
   }
-
-  UninstallFile.Rewrite(TargetDir + std::string(product::kUninstallListName));
-  UninstallFile.WriteLine(product::kSettingsKeyLine);
-  for (std::string_view suffix : product::kShortcutSuffixes)
-    UninstallFile.WriteLine(CPU.WinDir() + std::string(suffix));
-  // On disk before anything is unpacked: a program ended from now on leaves a list the
-  // uninstaller can read.
-  UninstallFile.Flush();
-
-  Status.SetCaption("Dekompresuje pliki...Prosze czekać!");
-  Status.Repaint();
-  Dekompresja();
 
   Rejestracja();
 
@@ -257,36 +314,46 @@ void TForm1::Install() {
   MessageBeep(0);
 }
 
-void TForm1::Dekompresja() {
-  char self[MAX_PATH + 1] = {};
-  GetModuleFileNameA(nullptr, self, MAX_PATH);
-  HMODULE module = GetModuleHandleA(rtl::ExtractFileName(self).c_str());
+void TForm1::CopyArchive() {
+  const std::string_view archive = ArchiveResource();
+  TempArchiveFile = NewTemporaryFile();
+  try {
+    WriteTempArchive(TempArchiveFile, archive);
+  } catch (...) {
+    TempArchiveFile.clear();  // erased
+    throw;
+  }
+}
 
-  HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(kArchiveResourceId), kArchiveResourceType);
-  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
-  const void* archive = loaded ? LockResource(loaded) : nullptr;
-  if (!archive) throw rtl::Exception(kMissingArchiveText);
-  const DWORD size = SizeofResource(module, found);
-
-  WriteTempArchive(archive, size);
-
-  FileCount = 0;
-  CurrentFile.clear();
-  Timer1.SetEnabled(true);
-  const archive::ExtractArchiveResult unpacked =
-      archive::ExtractArchive(TempArchiveFile, TargetDir, FileNames, FileCount, CurrentFile);
+void TForm1::EraseTempArchive() {
+  if (TempArchiveFile.empty()) return;
   try {
     rtl::EraseFile(TempArchiveFile);
   } catch (const rtl::EInOutError&) {
     // A leftover temporary copy harms nothing.
   }
+  TempArchiveFile.clear();
+}
 
-  // Every member gets its line, so the uninstaller can still remove what did unpack; an
-  // incomplete program is then no success.
-  for (int32_t i = FileCount; i >= 1; --i) UninstallFile.WriteLine(FileNames[i]);
-  // The search that follows answers no message for as long as the drives take, and users
-  // end the program meanwhile: every member unpacked is on the list by then.
-  UninstallFile.Flush();
+void TForm1::Dekompresja() {
+  FileCount = 0;
+  CurrentFile.clear();
+  Timer1.SetEnabled(true);
+  // Every member gets its line before any reaches the disk, so whatever stops the unpacking
+  // (a full disk, the program ended, an exception) leaves every unpacked file listed; the
+  // search that follows answers no message for as long as the drives take, and users end
+  // the program then too.
+  const archive::ExtractArchiveResult unpacked = archive::ExtractArchive(
+      TempArchiveFile, TargetDir, FileNames, FileCount, CurrentFile, [this] {
+        for (int32_t i = FileCount; i >= 1; --i) UninstallFile.WriteLine(FileNames[i]);
+        UninstallFile.Flush();
+      });
+  EraseTempArchive();
+
+  // Nothing is bound, linked or configured for a program that is not there.
+  if (!unpacked.DirectoryRead) throw rtl::Exception(kDamagedDirectoryText);
+  if (unpacked.Members == 0) throw rtl::Exception(kNoMemberText);
+  // The uninstaller can still remove what did unpack; an incomplete program is no success.
   if (unpacked.Failed != 0) throw rtl::Exception(NotAllUnpackedText(unpacked));
 }
 

@@ -1,16 +1,18 @@
 // The installer's wizard: an information page, a folder page and a finish page in one
 // place. "&Dalej" moves to the folder page and then runs the whole installation inside its
-// click handler, on the user-interface thread: the target folder and its uninstall list,
-// the payload unpacked from the program's own "ZIP" resource, the search of the drives for
-// companion programs and the initial settings, the file extensions bound to the product,
-// the shortcuts.
+// click handler, on the user-interface thread: the folder text made a full path, the
+// payload copied from the program's own "ZIP" resource to a file of its own in the
+// temporary folder, the target folder and its uninstall list, the payload unpacked, the
+// search of the drives for companion programs and the initial settings, the file extensions
+// bound to the product, the shortcuts.
 //
 // Nothing here catches an exception but the creation of the target folder: a failure (a
-// member that did not unpack among them, once the list names every member) ends
-// the click handler where it arises, the application's handler shows its text, and the
-// wizard stays on the folder page with its controls disabled. The uninstall list then stays
-// open; its lines are on disk from the head on and again once the member lines are written
-// (so also after a program ended by force), the rest when the form goes at the program's end.
+// damaged payload, a member that did not unpack among them) ends the click handler where it
+// arises, the application's handler shows its text, and the wizard stays on the folder page
+// with its controls disabled. The temporary copy is erased on the way out. The uninstall
+// list then stays open; it names every member before the first is unpacked, and is on disk
+// from the head on and again once the member lines are written (so also after a program
+// ended by force), the rest when the form goes at the program's end.
 #pragma once
 
 #include <cstdint>
@@ -29,10 +31,11 @@ namespace installer {
 // Room for the paths of this many archive members.
 inline constexpr int MaxInstallFiles = 3000;
 
-// The archive resource and the file it is unpacked from, relative to the current folder.
+// The archive resource, and the start of the name of its temporary copy, a file of the
+// system's temporary folder named anew for each run.
 inline constexpr const char* kArchiveResourceType = "ZIP";
 inline constexpr int kArchiveResourceId = 1;
-inline constexpr const char* TempArchiveFile = "vorlek.tmp";
+inline constexpr const char* kTempArchivePrefix = "vor";
 
 class TForm1 : public classlib::TForm {
  public:
@@ -43,10 +46,11 @@ class TForm1 : public classlib::TForm {
   void BitBtn3Click(classlib::TComponent* sender);
   void Label4Click(classlib::TComponent* sender);
   void Timer1Timer(classlib::TComponent* sender);
-  // Writes the archive resource to TempArchiveFile, unpacks it into TargetDir and appends
-  // the member paths to the uninstall list, last member first, writing the list out. A copy
-  // that cannot be written is erased as its failure propagates. Raises when any member did
-  // not unpack, after the list has every line.
+  // Unpacks TempArchiveFile into TargetDir and erases it. Once the archive's directory is
+  // read, and before the first member is unpacked, every member's path goes to the uninstall
+  // list, last member first, and the list is written out. Raises when the directory was not
+  // read whole or lists no member (nothing is then unpacked), and when any member did not
+  // unpack.
   void Dekompresja();
   // Searches every fixed and network drive, a to z, for the companion programs and writes
   // the initial settings to the settings key. Dispatches no message: each folder entered is
@@ -87,11 +91,18 @@ class TForm1 : public classlib::TForm {
   int32_t FileCount = 0;
   std::string CurrentFile;
   TInstallSettings InstallSettings;
-  // The installation folder; always ends in "\".
+  // The installation folder, a full path; always ends in "\".
   std::string TargetDir;
+  // The full name of this run's copy of the archive; empty when there is none.
+  std::string TempArchiveFile;
 
  private:
   void Install();
+  // Writes the archive resource to a new TempArchiveFile. A copy that cannot be written
+  // whole is erased as the failure goes on.
+  void CopyArchive();
+  // Erases TempArchiveFile, if there is one; a failure is passed over.
+  void EraseTempArchive();
   void FolderEntered(const std::string& folder);
 };
 

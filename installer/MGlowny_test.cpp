@@ -1,8 +1,8 @@
 // The wizard's steps on the real wizard, in this process: the installation stopped while it
-// copies the archive; the companion search and the initial settings over the drives of the
-// test run's prefix (m: fixed, n: network, o: removable, p: CD-ROM, with the trees of
-// tests/installer/test-drives.sh) and Wine's own c:, HKEY_CURRENT_USER a scratch key for
-// each case.
+// copies the archive and while it unpacks it; the companion search and the initial settings
+// over the drives of the test run's prefix (m: fixed, n: network, o: removable, p: CD-ROM,
+// with the trees of tests/installer/test-drives.sh) and Wine's own c:, HKEY_CURRENT_USER a
+// scratch key for each case.
 #include "installer/MGlowny.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <optional>
 #include <sstream>
 
+#include "archive/unzip_state.h"
 #include "classlib/Registry.h"
 #include "classlib/testing/ScratchRegistry.h"
 #include "installer/testing/WizardForms.h"
@@ -159,17 +160,30 @@ TEST(Rejestracja, PassesOverASettingsKeyThatCannotBeCreated) {
   EXPECT_EQ(Form1->InstallSettings.Konf_Path_APACHE, "m:\\Serwery\\Apache\\");
 }
 
-const char kCopying[] = "Dekompresuje pliki...Prosze czekać!";
+const char kCopying[] = "Kopiowanie plików...";
+const char kUnpacking[] = "Dekompresuje pliki...Prosze czekać!";
+// What each run finds in its target, left by an earlier installation.
+const char kEarlierList[] = "lista wcześniejszej instalacji\r\n";
 
 // The installation that the folder page's "&Dalej" starts, into a folder of a scratch folder
-// that is the current one, where the copy of the archive goes. Each run starts afresh.
+// that is the current one, with a temporary folder of its own, over an earlier
+// installation's list. Each run starts afresh.
 class Installation {
  public:
   Installation() {
     MakeForms();
     Form1->Edit1.SetText(target_);
+    std::filesystem::create_directory(temp_);
+    for (const char* name : {"TMP", "TEMP"}) {
+      char old[MAX_PATH + 1] = {};
+      if (GetEnvironmentVariableA(name, old, sizeof old)) oldTemp_.emplace_back(name, old);
+      SetEnvironmentVariableA(name, temp_.c_str());
+    }
   }
-  ~Installation() { Reset(); }
+  ~Installation() {
+    Reset();
+    for (const auto& [name, value] : oldTemp_) SetEnvironmentVariableA(name.c_str(), value.c_str());
+  }
   Installation(const Installation&) = delete;
   Installation& operator=(const Installation&) = delete;
 
@@ -180,22 +194,34 @@ class Installation {
   };
   Stop Run() {
     Reset();
-    Form1->FileCount = -1;  // the payload step sets it once the copy is made
+    std::filesystem::remove_all(target_);
+    std::filesystem::create_directory(target_);
+    std::ofstream(ListName(), std::ios::binary) << kEarlierList;
+    Form1->FileCount = -1;  // the payload step sets it
+    Stop stop{"(nothing raised)", std::nullopt};
     try {
       Form1->BitBtn1Click(nullptr);
     } catch (const rtl::EInOutError& e) {
-      return {e.what(), e.ErrorCode()};
+      stop = {e.what(), e.ErrorCode()};
     } catch (const rtl::Exception& e) {
-      return {e.what(), std::nullopt};
+      stop = {e.what(), std::nullopt};
     }
-    return {"(nothing raised)", std::nullopt};
+    // An exception out of a member leaves its extraction marked as running; this one is over.
+    archive::State.ExtractInProgress = false;
+    return stop;
   }
 
-  bool PastTheCopy() const { return Form1->FileCount != -1; }
-  bool TempArchiveLeft() const { return scratch_.Exists(installer::TempArchiveFile); }
+  // The members were recorded, and the unpacking could begin.
+  bool MembersRecorded() const { return Form1->FileCount > 0; }
+  std::vector<std::string> TempFilesLeft() const {
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(temp_))
+      left.push_back(e.path().filename().string());
+    return left;
+  }
   // The list as the disk holds it while the wizard keeps it open.
   std::string ListOnDisk() const {
-    std::ifstream in(target_ + "\\" + std::string(product::kUninstallListName), std::ios::binary);
+    std::ifstream in(ListName(), std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
@@ -207,13 +233,36 @@ class Installation {
       head += Form1->CPU.WinDir() + std::string(suffix) + "\r\n";
     return head;
   }
-  bool NothingUnpacked() const {
-    for (const auto& e : std::filesystem::directory_iterator(target_))
-      if (e.path().filename() != product::kUninstallListName) return false;
-    return true;
+  // The list a complete installation leaves: the head, then the recorded members, last first.
+  static std::string WholeList() {
+    std::string list = Head();
+    for (int i = Form1->FileCount; i >= 1; --i) list += Form1->FileNames[i] + "\r\n";
+    return list;
   }
+  // What the target holds beside the list, as the list would name it.
+  std::vector<std::string> OnDisk() const {
+    std::vector<std::string> found;
+    const std::string base = Form1->TargetDir;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(target_)) {
+      std::string name = std::filesystem::relative(e.path(), target_).string();
+      if (name == product::kUninstallListName) continue;
+      if (e.is_directory()) name += '\\';
+      found.push_back(base + name);
+    }
+    return found;
+  }
+  // What the target holds that the list on disk does not name.
+  std::vector<std::string> Unlisted() const {
+    const std::string list = ListOnDisk();
+    std::vector<std::string> unlisted;
+    for (const std::string& path : OnDisk())
+      if (list.find("\r\n" + path + "\r\n") == std::string::npos) unlisted.push_back(path);
+    return unlisted;
+  }
+  bool NothingUnpacked() const { return OnDisk().empty(); }
 
  private:
+  std::string ListName() const { return target_ + "\\" + std::string(product::kUninstallListName); }
   // What a stopped run left open and running.
   static void Reset() {
     if (Form1->UninstallFile.IsOpen()) Form1->UninstallFile.Close();
@@ -221,39 +270,96 @@ class Installation {
   }
   testsupport::ScratchFolder scratch_;
   std::string target_ = (scratch_.Path() / "cel").string();
+  std::string temp_ = (scratch_.Path() / "temp").string();
+  std::vector<std::pair<std::string, std::string>> oldTemp_;
+};
+
+// A registry of the test's own, for whatever a run that goes too far would write.
+struct ScratchRoots {
+  ScratchRegistry registry{HKEY_CURRENT_USER, HKEY_CLASSES_ROOT};
 };
 
 }  // namespace
 
-// Each file operation of the installation fails in turn, up to the unpacking. A failure while
-// the archive is copied takes the copy with it, and the list's head, written out before the
-// copy began, is on disk for the uninstaller; a head that cannot be written out stops the
-// installation before the copy.
-TEST(Dekompresja, ACopyThatFailsAtAnyStepIsErased) {
+// Each file operation of the installation fails in turn, up to the unpacking. The copy of
+// the archive is made first, in the temporary folder: while it fails the earlier
+// installation's list stays as it was, and every failure takes the copy with it. Once the
+// list is made, its head is on disk for the uninstaller.
+TEST(Dekompresja, AFailureBeforeTheUnpackingLeavesNoCopyAndTheEarlierListAsItWas) {
+  ScratchRoots roots;
   Installation installation;
   int copySteps = 0;
-  for (int k = 1; k < 20; ++k) {
+  bool recorded = false;
+  for (int k = 1; k < 40 && !recorded; ++k) {
     SCOPED_TRACE("file operation " + std::to_string(k));
     rtl::faults::RaiseAt(rtl::faults::Site::FileOperation, k);
     const Installation::Stop stop = installation.Run();
     rtl::faults::Disarm();
-    if (installation.PastTheCopy()) break;  // the unpacking had begun
     EXPECT_EQ(stop.text, rtl::faults::EInjectedFault().what());
-    EXPECT_FALSE(installation.TempArchiveLeft());
+    EXPECT_EQ(installation.TempFilesLeft(), std::vector<std::string>{});
+    recorded = installation.MembersRecorded();
+    if (recorded) break;  // the member lines were being written
     EXPECT_TRUE(installation.NothingUnpacked());
-    if (Form1->Status.Caption() == kCopying) {
+    const std::string list = installation.ListOnDisk();
+    if (list == kEarlierList) {
       ++copySteps;
-      EXPECT_EQ(installation.ListOnDisk(), Installation::Head());
+      EXPECT_EQ(Form1->Status.Caption(), kCopying);
+    } else if (Form1->Status.Caption() == kUnpacking) {
+      EXPECT_EQ(list, Installation::Head());
     } else {
-      EXPECT_EQ(Form1->Status.Caption(), "Kopiowanie plików...");  // the list or its head
+      EXPECT_EQ(Installation::Head().compare(0, list.size(), list), 0) << list;
     }
   }
-  EXPECT_TRUE(installation.PastTheCopy()) << "the unpacking never began";
+  EXPECT_TRUE(recorded) << "the unpacking never began";
   EXPECT_GE(copySteps, 3) << "creating, writing and closing the copy";
+}
+
+// A fault raised at a member in the middle of the unpacking, by a file operation or by an
+// allocation: every member is on the list by then, so nothing on disk is left unlisted, and
+// the copy goes too.
+TEST(Dekompresja, AFaultWhileUnpackingLeavesEveryMemberListed) {
+  ScratchRoots roots;
+  Installation installation;
+  int firstRecorded = 0;  // the file operation at which the member lines are written
+  for (int k = 1; k < 40 && firstRecorded == 0; ++k) {
+    rtl::faults::RaiseAt(rtl::faults::Site::FileOperation, k);
+    installation.Run();
+    rtl::faults::Disarm();
+    if (installation.MembersRecorded()) firstRecorded = k;
+  }
+  ASSERT_NE(firstRecorded, 0);
+  const struct Case {
+    rtl::faults::Site site;
+    int k;
+  } cases[] = {
+      {rtl::faults::Site::FileOperation, firstRecorded + 30},
+      {rtl::faults::Site::FileOperation, firstRecorded + 300},
+      {rtl::faults::Site::Allocation, 60},
+      {rtl::faults::Site::Allocation, 250},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.site == rtl::faults::Site::Allocation ? "allocation " : "file operation ") +
+                 std::to_string(c.k));
+    rtl::faults::RaiseAt(c.site, c.k);
+    const Installation::Stop stop = installation.Run();
+    rtl::faults::Disarm();
+    EXPECT_EQ(stop.text, c.site == rtl::faults::Site::Allocation
+                             ? rtl::EOutOfMemory().what()
+                             : rtl::faults::EInjectedFault().what());
+    EXPECT_EQ(Form1->Status.Caption(), kUnpacking);
+    EXPECT_EQ(Form1->FileCount, 142);
+    EXPECT_EQ(installation.ListOnDisk(), Installation::WholeList());
+    const size_t unpacked = installation.OnDisk().size();
+    EXPECT_GT(unpacked, 0u);
+    EXPECT_LT(unpacked, 142u) << "the fault came after the unpacking";
+    EXPECT_EQ(installation.Unlisted(), std::vector<std::string>{});
+    EXPECT_EQ(installation.TempFilesLeft(), std::vector<std::string>{});
+  }
 }
 
 // The disk fills while the archive is copied: the write comes back short. Its ctest test
 // runs it under a file size limit of 100 KiB, which cuts a write short as a full disk does.
+// Nothing of the earlier installation is touched.
 TEST(Dekompresja, ACopyCutShortIsErasedUnderAFileSizeLimit) {
   {  // without a limit below the archive's size the installation would go on for real
     testsupport::ScratchFolder probe;
@@ -273,8 +379,7 @@ TEST(Dekompresja, ACopyCutShortIsErasedUnderAFileSizeLimit) {
   EXPECT_EQ(stop.text, rtl::InOutErrorText(rtl::os::kDiskFull));
   EXPECT_EQ(stop.result, rtl::os::kDiskFull);
   EXPECT_EQ(Form1->Status.Caption(), kCopying);
-  EXPECT_FALSE(installation.PastTheCopy());
-  EXPECT_FALSE(installation.TempArchiveLeft());
-  EXPECT_EQ(installation.ListOnDisk(), Installation::Head());
+  EXPECT_EQ(installation.TempFilesLeft(), std::vector<std::string>{});
+  EXPECT_EQ(installation.ListOnDisk(), kEarlierList);
   EXPECT_TRUE(installation.NothingUnpacked());
 }

@@ -139,6 +139,68 @@ std::string StartLog() {
   return ReadAll(std::string(temp) + "Vorlek-started.txt");
 }
 
+// A temporary folder of the installer's own, so that a test sees what it leaves there.
+struct OwnTemp {
+  TempFolder folder;
+  wizardtest::StartOptions Options() const {
+    return {.environment = {"TMP=" + folder.Path(), "TEMP=" + folder.Path()}};
+  }
+};
+
+// Every file and folder below folder, as full paths; a folder's ends in "\".
+std::vector<std::string> Below(const std::string& folder) {
+  std::vector<std::string> all;
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return all;
+  do {
+    const std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    const std::string path = folder + "\\" + name;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      all.push_back(path + "\\");
+      for (std::string& inner : Below(path)) all.push_back(std::move(inner));
+    } else {
+      all.push_back(path);
+    }
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+  return all;
+}
+
+// What target holds that its uninstall list does not name (the list itself aside): what no
+// uninstaller will ever remove.
+std::vector<std::string> Unlisted(const std::string& target) {
+  const std::string list = "\r\n" + ReadAll(target + "\\uninstall.dat");
+  std::vector<std::string> unlisted;
+  for (const std::string& path : Below(target))
+    if (path != target + "\\uninstall.dat" && list.find("\r\n" + path + "\r\n") == std::string::npos)
+      unlisted.push_back(path);
+  return unlisted;
+}
+
+// The shortcuts that the wizard makes, where they are.
+std::vector<std::string> ShortcutsLeft() {
+  std::vector<std::string> left;
+  for (const char* folder : {"Desktop", "SendTo", "Start Menu"}) {
+    const std::string link = ShellFolder(folder) + "\\Vorlek.lnk";
+    if (GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES) left.push_back(link);
+  }
+  return left;
+}
+
+void DeleteShortcuts() {
+  for (const char* folder : {"Desktop", "SendTo", "Start Menu"})
+    DeleteFileA((ShellFolder(folder) + "\\Vorlek.lnk").c_str());
+}
+
+// The default value of a key of HKEY_CLASSES_ROOT, with its zero byte; its type where it is
+// no text.
+std::string DefaultText(const std::string& key) {
+  std::optional<RegData> v = AnsiValue(HKEY_CLASSES_ROOT, key, "");
+  return v && v->type == REG_SZ ? v->bytes : "(" + std::to_string(v ? v->type : ~0u) + ")";
+}
+
 // One registry value set for a scope; what was there before (or nothing) comes back after.
 class ScopedValue {
  public:
@@ -232,8 +294,9 @@ TEST(Wizard, InstallsThePayloadAndMakesTheShortcuts) {
   const std::string target = scratch / "Vorlekv2.5";
   for (const char* folder : kShortcutFolders)
     DeleteFileA((ShellFolder(folder) + "\\Vorlek.lnk").c_str());
+  OwnTemp temp;
   {
-    Program wizard(InstallerCopy(), scratch.Path(), kWizardCaption);
+    Program wizard(InstallerCopy(), scratch.Path(), kWizardCaption, temp.Options());
     InstallInto(wizard, target);
     ExpectFinishPage(wizard);
     Screenshot(wizard, "wizard-3-finish.png");
@@ -244,7 +307,11 @@ TEST(Wizard, InstallsThePayloadAndMakesTheShortcuts) {
   EXPECT_EQ(LineCount(list), 7 + Payload().size());
   EXPECT_EQ(list, ExpectedList(target + "\\", Payload()));
   ExpectMembersIn(target);
-  EXPECT_EQ(GetFileAttributesA((scratch / "vorlek.tmp").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(Below(temp.folder.Path()), std::vector<std::string>{}) << "the archive's copy stayed";
+  std::vector<std::string> current;  // the folder the installer ran in
+  for (const auto& e : fs::directory_iterator(scratch.Path()))
+    current.push_back(e.path().filename().string());
+  EXPECT_EQ(current, std::vector<std::string>{"Vorlekv2.5"});
 
   for (const char* folder : kShortcutFolders) {
     SCOPED_TRACE(folder);
@@ -462,12 +529,7 @@ TEST(Wizard, StoresTheInitialSettingsWithTheProgramsFoundOnTheDrives) {
     classlib::testing::PutText(HKEY_CURRENT_USER, key, name, "stara");
 
   TempFolder scratch;
-  {
-    Program wizard(InstallerCopy(), scratch.Path(), kWizardCaption);
-    InstallInto(wizard, scratch / "Vorlekv2.5");
-    wizard.Press(wizard.Button("Zakończ"));
-    ExpectExit(wizard);
-  }
+  ASSERT_NO_FATAL_FAILURE(wizardtest::InstallAndFinish(scratch.Path(), scratch / "Vorlekv2.5"));
 
   EXPECT_EQ(AnsiValue(HKEY_CURRENT_USER, key, "Konf_Inny"), wizardtest::Text("stara"));
   const auto expected = InitialSettings();
@@ -522,11 +584,8 @@ TEST(Wizard, TakesTheFolderWithOrWithoutAFinalBackslash) {
 
 TEST(Wizard, AnEmptyFolderTextInstallsIntoTheCurrentFolder) {
   TempFolder scratch;
-  Program wizard(InstallerCopy(), scratch.Path(), kWizardCaption);
-  InstallInto(wizard, "");
-  wizard.Press(wizard.Button("Zakończ"));
-  ExpectExit(wizard);
-  EXPECT_EQ(ReadAll(scratch / "uninstall.dat"), ExpectedList(".\\", Payload()));
+  ASSERT_NO_FATAL_FAILURE(wizardtest::InstallAndFinish(scratch.Path(), ""));
+  EXPECT_EQ(ReadAll(scratch / "uninstall.dat"), ExpectedList(scratch.Path() + "\\", Payload()));
   ExpectMembersIn(scratch.Path());
 }
 
@@ -556,27 +615,84 @@ void ExpectStopWith(Program& wizard, const std::string& text, const std::string&
   ExpectExit(wizard);
 }
 
+// The uninstaller in folder, as the user starts it there, through its removal to its end.
+void Uninstall(const std::string& folder) {
+  Program u(folder + "\\Uninstall.exe", folder, wizardtest::kUninstallerCaption);
+  ASSERT_TRUE(WaitFor(10000, [&] { return IsWindowVisible(u.Button("&TAK")); }));
+  u.Press(u.Button("&TAK"));
+  ASSERT_TRUE(WaitFor(60000, [&] { return IsWindowVisible(u.Button("&ZAMKNIJ")); }));
+  EXPECT_TRUE(u.Boxes("Uninstall").empty());
+  u.Press(u.Button("&ZAMKNIJ"));
+  ExpectExit(u);
+}
+
+// A folder text relative to the folder the installer runs in names the folder it would name
+// there, and so do the list's lines and the bound commands, wherever they are read from: the
+// uninstaller, started in the product's folder, removes everything but itself.
+TEST(Wizard, ARelativeFolderTextInstallsWhereItNamesAndIsListedInFull) {
+  const struct Case {
+    const char* text;
+    const char* target;  // below the scratch folder; the installer runs in its "run"
+  } cases[] = {{"Vorlek", "run\\Vorlek"}, {"..\\Up", "Up"}, {".\\Data\\..\\Vorlek\\", "run\\Vorlek"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TempFolder scratch;
+    const std::string run = scratch / "run";
+    ASSERT_TRUE(CreateDirectoryA(run.c_str(), nullptr));
+    const std::string target = scratch / c.target;
+    ASSERT_NO_FATAL_FAILURE(wizardtest::InstallAndFinish(run, c.text));
+    EXPECT_EQ(ReadAll(target + "\\uninstall.dat"), ExpectedList(target + "\\", Payload()));
+    ExpectMembersIn(target);
+    const std::string program = target + "\\Vorlek.exe";
+    EXPECT_EQ(DefaultText("VorlekFile\\DefaultIcon"), program + ",0" + '\0');
+    for (const char* verb : {"open", "Edytuj"})
+      EXPECT_EQ(DefaultText(std::string("VorlekFile\\shell\\") + verb + "\\command"),
+                "\"" + program + "\" \"%1\"" + '\0')
+          << verb;
+    ASSERT_NO_FATAL_FAILURE(Uninstall(target));
+    EXPECT_EQ(Below(target), std::vector<std::string>{target + "\\Uninstall.exe"});
+  }
+}
+
+// Windows takes no folder name of more than 259 characters: the installation stops at once,
+// before anything is made.
+TEST(Wizard, AFolderTextThatIsNoPathStopsTheInstallation) {
+  TempFolder scratch;
+  OwnTemp temp;
+  const std::string text(300, 'V');
+  Program wizard(InstallerCopy(), scratch.Path(), kWizardCaption, temp.Options());
+  ToFolderPage(wizard);
+  wizard.SetText(wizard.FolderEdit(), text);
+  wizard.Press(wizard.Button("&Dalej"));
+  ExpectStopWith(wizard, "Nieprawidłowa nazwa katalogu: " + text, "Kopiowanie plików...");
+  EXPECT_EQ(Below(scratch.Path()), std::vector<std::string>{});
+  EXPECT_EQ(Below(temp.folder.Path()), std::vector<std::string>{});
+}
+
 TEST(Wizard, StopsWhenTheTargetsParentIsMissing) {
   TempFolder scratch;
-  Program wizard(InstallerCopy(), scratch.Path(), kWizardCaption);
+  OwnTemp temp;
+  Program wizard(InstallerCopy(), scratch.Path(), kWizardCaption, temp.Options());
   ToFolderPage(wizard);
   wizard.SetText(wizard.FolderEdit(), scratch / "brak\\Vorlekv2.5");
   wizard.Press(wizard.Button("&Dalej"));
   ExpectStopWith(wizard, rtl::InOutErrorText(ERROR_PATH_NOT_FOUND), "Kopiowanie plików...");
-  EXPECT_EQ(GetFileAttributesA((scratch / "brak").c_str()), INVALID_FILE_ATTRIBUTES);
-  EXPECT_EQ(GetFileAttributesA((scratch / "vorlek.tmp").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(Below(scratch.Path()), std::vector<std::string>{});
+  EXPECT_EQ(Below(temp.folder.Path()), std::vector<std::string>{}) << "the archive's copy stayed";
 }
 
 // The list of a stopped installation holds its first seven lines once the program has ended.
 void ExpectHeadOnly(const std::string& target) {
   EXPECT_EQ(ReadAll(target + "\\uninstall.dat"), ExpectedList(target + "\\", {}));
-  std::vector<std::string> left;
-  for (const auto& e : fs::directory_iterator(target)) left.push_back(e.path().filename().string());
-  EXPECT_EQ(left, std::vector<std::string>{"uninstall.dat"}) << "nothing unpacked";
+  EXPECT_EQ(Below(target), std::vector<std::string>{target + "\\uninstall.dat"})
+      << "nothing unpacked";
 }
 
-TEST(Wizard, StopsWhenTheCurrentFolderIsReadOnly) {
+// Started from a folder that takes no file, as from a CD, the installer installs all the
+// same: its copy of the archive goes to the temporary folder, and from there too.
+TEST(Wizard, InstallsFromAFolderThatTakesNoFile) {
   TempFolder scratch;
+  OwnTemp temp;
   // Made so by the test run (the read-only attribute does not protect a folder).
   const std::string current = "C:\\vorlek-tylko-odczyt";
   ASSERT_NE(GetFileAttributesA(current.c_str()), INVALID_FILE_ATTRIBUTES);
@@ -587,13 +703,17 @@ TEST(Wizard, StopsWhenTheCurrentFolderIsReadOnly) {
     GTEST_SKIP() << current << " takes new files (a run with rights that override permissions)";
   }
   const std::string target = scratch / "cel";
-  Program wizard(InstallerCopy(), current, kWizardCaption);
-  ToFolderPage(wizard);
-  wizard.SetText(wizard.FolderEdit(), target);
-  wizard.Press(wizard.Button("&Dalej"));
-  ExpectStopWith(wizard, rtl::InOutErrorText(ERROR_ACCESS_DENIED),
-                 "Dekompresuje pliki...Prosze czekać!");
-  ExpectHeadOnly(target);
+  {
+    Program wizard(InstallerCopy(), current, kWizardCaption, temp.Options());
+    InstallInto(wizard, target);
+    ExpectFinishPage(wizard);
+    wizard.Press(wizard.Button("Zakończ"));
+    ExpectExit(wizard);
+  }
+  EXPECT_EQ(ReadAll(target + "\\uninstall.dat"), ExpectedList(target + "\\", Payload()));
+  ExpectMembersIn(target);
+  EXPECT_EQ(Below(temp.folder.Path()), std::vector<std::string>{}) << "the archive's copy stayed";
+  EXPECT_EQ(Below(current), std::vector<std::string>{});
 }
 
 // Installs into target, where the members failing (in directory order) cannot unpack: the
@@ -664,6 +784,217 @@ TEST(Wizard, StopsWhenAnOldMemberFileIsReadOnly) {
   EXPECT_EQ(ReadAll(file), "wersja 2.4");
 }
 
+// The installer with its archive damaged in place: the archive's bytes are found in the
+// program file, changed by damage (which keeps their length) and saved as exe.
+void WriteDamagedInstaller(const std::string& exe, const std::function<void(std::string&)>& damage) {
+  std::string program = ReadAll(InstallerCopy());
+  std::string archive = ReadAll(std::string(PAYLOAD_DIR) + "/payload.zip");
+  const size_t at = program.find(archive);
+  ASSERT_NE(at, std::string::npos) << "the archive is not in the program";
+  ASSERT_FALSE(archive.empty());
+  damage(archive);
+  program.replace(at, archive.size(), archive);
+  std::ofstream(exe, std::ios::binary) << program;
+}
+
+// Where the structures of a ZIP archive stand, and their fields.
+size_t EndRecordAt(const std::string& zip) { return zip.rfind(std::string("PK\5\6", 4)); }
+uint32_t Le32(const std::string& b, size_t at) {
+  return static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8 |
+         static_cast<uint8_t>(b[at + 2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
+}
+void PutLe(std::string& b, size_t at, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<char>(value >> (8 * i));
+}
+size_t CentralHeaderAt(const std::string& zip, int index) {
+  size_t at = Le32(zip, EndRecordAt(zip) + 16);
+  for (int i = 0; i < index; ++i)
+    at += 46 + (Le32(zip, at + 28) & 0xFFFF) + (Le32(zip, at + 30) & 0xFFFF) +
+          (Le32(zip, at + 32) & 0xFFFF);
+  return at;
+}
+
+// A damaged archive installs nothing: the installation stops with the installer named as
+// damaged before anything is unpacked, bound, linked or configured, and the target holds
+// nothing the list does not name.
+TEST(Wizard, StopsAtAnArchiveWhoseDirectoryIsDamaged) {
+  const struct Case {
+    const char* what;
+    std::function<void(std::string&)> damage;
+    std::string text;
+  } cases[] = {
+      {"the end record's directory offset one byte off",
+       [](std::string& zip) {
+         const size_t end = EndRecordAt(zip);
+         PutLe(zip, end + 16, Le32(zip, end + 16) + 1, 4);
+       },
+       "Instalator jest uszkodzony: nie da się odczytać spisu plików programu w jego archiwum."},
+      {"the 11th central header's signature zeroed",
+       [](std::string& zip) { PutLe(zip, CentralHeaderAt(zip, 10), 0, 4); },
+       "Instalator jest uszkodzony: nie da się odczytać spisu plików programu w jego archiwum."},
+      {"an end record that counts no entries and points at itself",
+       [](std::string& zip) {
+         const size_t end = EndRecordAt(zip);
+         PutLe(zip, end + 8, 0, 2);
+         PutLe(zip, end + 10, 0, 2);
+         PutLe(zip, end + 16, static_cast<uint32_t>(end), 4);
+       },
+       "Instalator jest uszkodzony: jego archiwum nie zawiera żadnego pliku programu."},
+  };
+  const std::string settings = "Software\\Druvok\\Vorlek2.5";
+  KeyAway away(HKEY_CURRENT_USER, settings);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* extension : kBoundExtensions) ForgetBinding(extension);
+    DeleteShortcuts();
+    TempFolder scratch;
+    OwnTemp temp;
+    const std::string exe = scratch / "Instalator.exe";
+    ASSERT_NO_FATAL_FAILURE(WriteDamagedInstaller(exe, c.damage));
+    const std::string target = scratch / "Vorlekv2.5";
+    {
+      Program wizard(exe, scratch.Path(), kWizardCaption, temp.Options());
+      ToFolderPage(wizard);
+      wizard.SetText(wizard.FolderEdit(), target);
+      wizard.Press(wizard.Button("&Dalej"));
+      ExpectStopWith(wizard, c.text, "Dekompresuje pliki...Prosze czekać!",
+                     &c == cases ? "stop-damaged-archive.png" : "");
+    }
+    ExpectHeadOnly(target);
+    EXPECT_EQ(Below(temp.folder.Path()), std::vector<std::string>{});
+    for (const char* extension : kBoundExtensions)
+      EXPECT_EQ(ReadTree(HKEY_CLASSES_ROOT, std::string(".") + extension), RegistryTree{})
+          << extension;
+    EXPECT_EQ(ShortcutsLeft(), std::vector<std::string>{});
+    EXPECT_FALSE(classlib::testing::KeyExists(HKEY_CURRENT_USER, settings));
+  }
+}
+
+// Users end an installer that seems to hang, also while it unpacks: every file and folder
+// it put on disk by then is on the list, and the list is the whole one.
+TEST(Wizard, EndedWhileUnpackingItLeavesEveryFileListed) {
+  constexpr UINT kEnded = 78;
+  bool midway = false;
+  for (int attempt = 0; attempt < 5 && !midway; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    TempFolder scratch;
+    const std::string target = scratch / "Vorlekv2.5";
+    {
+      Program wizard(InstallerCopy(), scratch.Path(), kWizardCaption);
+      ToFolderPage(wizard);
+      wizard.SetText(wizard.FolderEdit(), target);
+      wizard.Press(wizard.Button("&Dalej"));
+      // The first member on disk: the unpacking has begun. Looked for at once, again and
+      // again, since the whole takes a moment only.
+      bool begun = false;
+      for (DWORD start = GetTickCount(); !begun && GetTickCount() - start < kInstallTimeout;
+           Sleep(1))
+        begun = GetFileAttributesA((target + "\\Vorlek.exe").c_str()) != INVALID_FILE_ATTRIBUTES;
+      ASSERT_TRUE(begun);
+      wizard.End(kEnded);
+      ExpectExit(wizard, kEnded);
+    }
+    const size_t onDisk = Below(target).size() - 1;  // the list aside
+    midway = onDisk < Payload().size();
+    EXPECT_EQ(ReadAll(target + "\\uninstall.dat"), ExpectedList(target + "\\", Payload()));
+    EXPECT_EQ(Unlisted(target), std::vector<std::string>{});
+  }
+  EXPECT_TRUE(midway) << "every attempt ended after the unpacking";
+}
+
+// A drive of the test run with little room: a small file system of its own (C:\vorlek-pelny,
+// made by full-drive.sh), where the case fills all but free bytes. Skips the case where the
+// run could not make one.
+class SmallDrive {
+ public:
+  explicit SmallDrive(ULONGLONG free) {
+    ULARGE_INTEGER available{}, total{};
+    if (!GetDiskFreeSpaceExA(kRoot, &available, &total, nullptr) || total.QuadPart > (64u << 20)) {
+      small_ = false;
+      return;
+    }
+    Empty();
+    GetDiskFreeSpaceExA(kRoot, &available, nullptr, nullptr);
+    if (available.QuadPart > free) {
+      std::ofstream filler(Filler(), std::ios::binary);
+      const std::string block(4096, 'x');
+      for (ULONGLONG left = available.QuadPart - free; left >= block.size(); left -= block.size())
+        filler.write(block.data(), block.size());
+    }
+  }
+  ~SmallDrive() {
+    if (small_) Empty();
+  }
+  SmallDrive(const SmallDrive&) = delete;
+  SmallDrive& operator=(const SmallDrive&) = delete;
+  bool Small() const { return small_; }
+  std::string Root() const { return kRoot; }
+  std::string Filler() const { return std::string(kRoot) + "\\wypelniacz.bin"; }
+
+ private:
+  static void Empty() {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(kRoot, ec)) fs::remove_all(e.path(), ec);
+  }
+  static constexpr const char* kRoot = "C:\\vorlek-pelny";
+  bool small_ = true;
+};
+
+// The target's drive fills up while the members are unpacked: the installation stops naming
+// the members that did not unpack, every one that did is on the list, and the uninstaller
+// then removes them all.
+TEST(Wizard, ADriveThatFillsUpLeavesEveryFileListed) {
+  SmallDrive drive(500 * 1024);
+  if (!drive.Small()) GTEST_SKIP() << "the test run has no small drive (a mount was refused)";
+  const std::string target = drive.Root() + "\\Vorlek";
+  {
+    Program wizard(InstallerCopy(), drive.Root(), kWizardCaption);
+    ToFolderPage(wizard);
+    wizard.SetText(wizard.FolderEdit(), target);
+    wizard.Press(wizard.Button("&Dalej"));
+    HWND box = wizard.WaitBox("Instalator", kInstallTimeout);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Program::BoxText(box).rfind("Nie udało się rozpakować wszystkich plików programu (", 0),
+              0u)
+        << Program::BoxText(box);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitFor(10000, [&] { return !IsWindow(box); }));
+    wizard.CloseBox();
+    ExpectExit(wizard);
+  }
+  const size_t onDisk = Below(target).size() - 1;  // the list aside
+  EXPECT_GT(onDisk, 2u);
+  EXPECT_LT(onDisk, Payload().size()) << "the drive did not fill";
+  EXPECT_EQ(ReadAll(target + "\\uninstall.dat"), ExpectedList(target + "\\", Payload()));
+  EXPECT_EQ(Unlisted(target), std::vector<std::string>{});
+  ASSERT_NO_FATAL_FAILURE(Uninstall(target));
+  EXPECT_EQ(Below(target), std::vector<std::string>{target + "\\Uninstall.exe"});
+}
+
+// A reinstallation started from a full drive, whose temporary folder is there too: the copy
+// of the archive cannot be made, the installation stops before the earlier list is touched,
+// and no part of the copy stays.
+TEST(Wizard, AReinstallationFromAFullDriveKeepsTheEarlierList) {
+  TempFolder scratch;
+  const std::string target = scratch / "Vorlekv2.5";
+  ASSERT_NO_FATAL_FAILURE(wizardtest::InstallAndFinish(scratch.Path(), target));
+  const std::string list = ReadAll(target + "\\uninstall.dat");
+  ASSERT_EQ(LineCount(list), 149u);
+
+  SmallDrive drive(100 * 1024);
+  if (!drive.Small()) GTEST_SKIP() << "the test run has no small drive (a mount was refused)";
+  const wizardtest::StartOptions onTheDrive{
+      .environment = {"TMP=" + drive.Root(), "TEMP=" + drive.Root()}};
+  Program wizard(InstallerCopy(), drive.Root(), kWizardCaption, onTheDrive);
+  ToFolderPage(wizard);
+  wizard.SetText(wizard.FolderEdit(), target);
+  wizard.Press(wizard.Button("&Dalej"));
+  ExpectStopWith(wizard, rtl::InOutErrorText(ERROR_DISK_FULL), "Kopiowanie plików...",
+                 "stop-full-drive.png");
+  EXPECT_EQ(ReadAll(target + "\\uninstall.dat"), list);
+  EXPECT_EQ(Below(drive.Root()), std::vector<std::string>{drive.Filler()});
+}
+
 // A registered name that is no text stops the making of the wizard: the reason shows in
 // the error box, no window opens, and the program ends with exit code 1.
 TEST(Wizard, ARegisteredOwnerThatIsNoTextEndsTheProgramWithItsReason) {
@@ -684,17 +1015,18 @@ TEST(Wizard, ARegisteredOwnerThatIsNoTextEndsTheProgramWithItsReason) {
 
 TEST(Wizard, StopsWithAClearErrorWhenItCarriesNoArchive) {
   TempFolder scratch;
+  OwnTemp temp;
   const std::string target = scratch / "cel";
   const std::string exe = scratch / "Instalator.exe";
   ASSERT_TRUE(CopyFileA(kInstallerWithoutArchiveExe, exe.c_str(), FALSE));
-  Program wizard(exe, scratch.Path(), kWizardCaption);
+  Program wizard(exe, scratch.Path(), kWizardCaption, temp.Options());
   ToFolderPage(wizard);
   wizard.SetText(wizard.FolderEdit(), target);
   wizard.Press(wizard.Button("&Dalej"));
   ExpectStopWith(wizard, "Instalator jest uszkodzony: brak w nim archiwum z plikami programu.",
-                 "Dekompresuje pliki...Prosze czekać!");
-  ExpectHeadOnly(target);
-  EXPECT_EQ(GetFileAttributesA((scratch / "vorlek.tmp").c_str()), INVALID_FILE_ATTRIBUTES);
+                 "Kopiowanie plików...");
+  EXPECT_EQ(Below(scratch.Path()), std::vector<std::string>{exe});
+  EXPECT_EQ(Below(temp.folder.Path()), std::vector<std::string>{});
 }
 
 TEST(Wizard, EscOnTheFolderPageEndsTheProgram) {
@@ -735,11 +1067,6 @@ TEST(Wizard, ThePickerShowsOverTheWizardAndEscChangesNothing) {
   ExpectExit(wizard);
 }
 
-std::string DefaultText(const std::string& key) {
-  std::optional<RegData> v = AnsiValue(HKEY_CLASSES_ROOT, key, "");
-  return v && v->type == REG_SZ ? v->bytes : "(" + std::to_string(v ? v->type : ~0u) + ")";
-}
-
 // Opens document through the shell with verb, as a double click or the context menu does,
 // and gives the command line that the started program recorded.
 std::string OpenThroughTheShell(const char* verb, const std::string& document) {
@@ -763,19 +1090,6 @@ std::string OpenThroughTheShell(const char* verb, const std::string& document) {
   return started.substr(0, started.find('\t'));
 }
 
-std::vector<std::string> ShortcutsLeft() {
-  std::vector<std::string> left;
-  for (const char* folder : {"Desktop", "SendTo", "Start Menu"}) {
-    const std::string link = ShellFolder(folder) + "\\Vorlek.lnk";
-    if (GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES) left.push_back(link);
-  }
-  return left;
-}
-
-void DeleteShortcuts() {
-  for (const char* folder : {"Desktop", "SendTo", "Start Menu"})
-    DeleteFileA((ShellFolder(folder) + "\\Vorlek.lnk").c_str());
-}
 
 TEST(Wizard, BindsTheExtensionsAndTheShellOpensTheirDocumentsInTheProduct) {
   const std::map<std::string, RegistryTree> earlier = {
@@ -802,12 +1116,7 @@ TEST(Wizard, BindsTheExtensionsAndTheShellOpensTheirDocumentsInTheProduct) {
   TempFolder scratch;
   // A blank and a Polish letter: the commands quote the program's path.
   const std::string target = scratch / "Mój Vorlek";
-  {
-    Program wizard(InstallerCopy(), scratch.Path(), kWizardCaption);
-    InstallInto(wizard, target);
-    wizard.Press(wizard.Button("Zakończ"));
-    ExpectExit(wizard);
-  }
+  ASSERT_NO_FATAL_FAILURE(wizardtest::InstallAndFinish(scratch.Path(), target));
 
   for (const char* extension : kBoundExtensions)
     EXPECT_EQ(DefaultText(std::string(".") + extension), std::string("VorlekFile", 11))

@@ -134,6 +134,14 @@ void InstallInto(Program& wizard, const std::string& text, bool byEnter) {
   ASSERT_TRUE(WaitFor(kInstallTimeout, [&] { return Finished(wizard); }));
 }
 
+void InstallAndFinish(const std::string& currentFolder, const std::string& text,
+                      const StartOptions& options) {
+  Program wizard(InstallerCopy(), currentFolder, kWizardCaption, options);
+  ASSERT_NO_FATAL_FAILURE(InstallInto(wizard, text));
+  wizard.Press(wizard.Button("Zakończ"));
+  ExpectExit(wizard);
+}
+
 void ForgetBinding(const std::string& extension) {
   for (const std::string& key : {"." + extension, "Qzn." + extension}) {
     LONG r = RegDeleteTreeA(HKEY_CLASSES_ROOT, key.c_str());

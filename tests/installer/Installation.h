@@ -64,6 +64,10 @@ void ToFolderPage(const Program& wizard);
 bool Finished(const Program& wizard);
 // Installs through the folder page into text; returns when the finish page shows.
 void InstallInto(Program& wizard, const std::string& text, bool byEnter = false);
+// A complete installation into text by the installer started in currentFolder, ended by
+// "Zakończ".
+void InstallAndFinish(const std::string& currentFolder, const std::string& text,
+                      const StartOptions& options = {});
 
 // The extensions an installation binds, in its order, as their keys name them.
 inline constexpr const char* kBoundExtensions[] = {"php", "php3", "php4", "phtml", "cgi", "pl",
