@@ -36,12 +36,6 @@ std::string SystemFolder(UINT(WINAPI* query)(LPSTR, UINT)) {
 
 }  // namespace
 
-TNewRegistry::TNewRegistry(const std::string& keyPath, HKEY root) {
-  SetRootKey(root);
-  LazyWrite = true;
-  OpenKey(keyPath, true);
-}
-
 TCPUSpeed::TCPUSpeed(classlib::TComponent* owner) : TComponent(owner) {
   cpuSpeed_ = MeasureCPUSpeed();
 

@@ -1,6 +1,5 @@
 // The system-information component: facts about the machine gathered once, when it is
-// made, and shown as properties; and TNewRegistry, a registry object on a key below a root
-// of the caller's choice.
+// made, and shown as properties.
 //
 // Making a TCPUSpeed blocks its thread for at least 510 ms, half a second of it with the
 // whole process at realtime priority. Used on the thread that made it.
@@ -13,16 +12,9 @@
 #include <string>
 
 #include "classlib/Component.h"
-#include "classlib/Registry.h"
+#include "installer/NewRegistry.h"
 
 namespace installer {
-
-// Opens (creating it when missing) keyPath below root, writing lazily; with the key open
-// it is the current key, else none is and reads look below the root.
-class TNewRegistry : public classlib::TRegIniFile {
- public:
-  TNewRegistry(const std::string& keyPath, HKEY root);
-};
 
 class TCPUSpeed : public classlib::TComponent {
  public:

@@ -9,6 +9,7 @@
 
 #include "classlib/Registry.h"
 #include "classlib/testing/ScratchRegistry.h"
+#include "installer/NewRegistry.h"
 #include "rtl/Strings.h"
 #include "rtl/os.h"
 #include "tests/support/ScratchFolder.h"

@@ -8,6 +8,7 @@
 #include "classlib/Application.h"
 #include "classlib/Com.h"
 #include "classlib/Registry.h"
+#include "classlib/Wide.h"
 #include "rtl/Strings.h"
 
 namespace installer {
@@ -27,15 +28,6 @@ const Folder kFolders[] = {
     {&TLink::_Programs, "Programs"}, {&TLink::_MenuStart, "Start Menu"},
     {&TLink::_StartUp, "Startup"},   {&TLink::_Favorites, "Favorites"},
 };
-
-// The save takes a UTF-16 name; our names are in the ANSI code page.
-std::wstring Wide(const std::string& text) {
-  if (text.empty()) return {};
-  int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-  return wide;
-}
 
 template <class T>
 void Take(T& property, const std::optional<T>& stored) {
@@ -78,7 +70,8 @@ void TLink::CreateLinks() {
   for (const Folder& folder : kFolders) {
     if (!(this->*folder.flag)) continue;
     std::string name = explorer.ReadString(kShellFolders, folder.valueName, "") + "\\" + LinkName;
-    file->Save(Wide(name).c_str(), FALSE);
+    // The save takes a UTF-16 name; our names are in the ANSI code page.
+    file->Save(classlib::AnsiToWide(name).c_str(), FALSE);
   }
 }
 

@@ -151,6 +151,8 @@ bool TForm1::RemoveListed(rtl::TextFile& list, std::string& settingsKeyLine) {
       Sleep(kLinePause);
       // The installer writes no empty line: the list is not what it wrote.
       if (line.empty()) return false;
+      // The system would stop at the zero and take a shorter name, one not listed.
+      if (line.find('\0') != std::string::npos) continue;
       RemoveLine(line);
     }
     return true;
@@ -169,14 +171,16 @@ void TForm1::BitBtn2Click(TComponent*) {
   rtl::TextFile list;
   std::string settingsKeyLine;
   if (!RemoveListed(list, settingsKeyLine)) ShowMessage(kRemovalErrorText);
+  // A list that never opened does not close, and stays.
+  bool closed = true;
   try {
-    // A list that never opened does not close, and stays.
     list.Close();
-    rtl::EraseFile(kListName);
   } catch (const rtl::EInOutError&) {
+    closed = false;
   }
 
-  // A failure here leaves the handler: the window stays at the removal.
+  // A failure here leaves the handler with the list still there: a second run gives back
+  // what this one could not. What it gave back no longer names the product, and stays.
   for (const char* extension : RestoredExtensions) Przywroc(extension);
 
   if (NamesSettingsKey(settingsKeyLine)) {
@@ -186,6 +190,14 @@ void TForm1::BitBtn2Click(TComponent*) {
       reg.DeleteKey(kSettingsKey);
       reg.CloseKey();
     } catch (const rtl::Exception&) {
+    }
+  }
+
+  // Last, once nothing is left for a second run to finish.
+  if (closed) {
+    try {
+      rtl::EraseFile(kListName);
+    } catch (const rtl::EInOutError&) {
     }
   }
 

@@ -1,15 +1,17 @@
 // The uninstaller's window: one question, and on "&TAK" the whole removal inside the click
 // handler, on the user-interface thread. It reads the uninstall list in its current
 // folder (the installation folder, where the user starts it), deletes each file and
-// removes each folder the list names, deletes the list, gives the file extensions of
-// RestoredExtensions back to the bindings they had before the installation, and deletes
-// the product's settings key when the list's first line names it (no other key, whatever
-// a damaged list says).
+// removes each folder the list names, gives the file extensions of RestoredExtensions back
+// to the bindings they had before the installation, deletes the product's settings key
+// when the list's first line names it (no other key, whatever a damaged list says), and
+// deletes the list last.
 //
 // Files and folders that cannot go (the running program itself, a folder the user put
-// something into) stay without a word. A registry failure while an extension is given
-// back leaves the click handler: the application's handler shows it, and the window stays
-// at the removal with only its close box.
+// something into) stay without a word, and so does a line holding a zero byte, which names
+// nothing the system can be given. A registry failure while an extension is given back
+// leaves the click handler: the application's handler shows it, the window stays at the
+// removal with only its close box, and the list stays, so that a second run finishes the
+// removal.
 #pragma once
 
 #include <array>
@@ -64,7 +66,8 @@ class TForm1 : public classlib::TForm {
 
  private:
   // Reads the list and removes what it names, showing each line; the first line goes to
-  // settingsKeyLine. False when reading fails or a line is empty: the rest stays listed.
+  // settingsKeyLine. A line holding a zero byte is passed over. False when reading fails or
+  // a line is empty: the rest stays listed.
   bool RemoveListed(rtl::TextFile& list, std::string& settingsKeyLine);
 };
 

@@ -293,6 +293,22 @@ void Install(const TempFolder& scratch, const std::string& target) {
   ExpectExit(wizard);
 }
 
+// What a whole removal from target leaves, against the bindings before the installation.
+void ExpectUndone(const std::string& target, const std::map<std::string, KeyState>& before) {
+  // The running program stayed, and with it its folder; nothing else of the product.
+  EXPECT_EQ(Contents(target), std::vector<std::string>{"Uninstall.exe"});
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kSettingsKey));
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kSettingsParent));
+  for (const char* extension : kRestoredExtensions) {
+    const KeyState after = StateOf(extension);
+    EXPECT_EQ(after.extension, before.at(extension).extension) << "." << extension;
+    EXPECT_EQ(after.backup, before.at(extension).backup) << "Qzn." << extension;
+  }
+  EXPECT_EQ(DefaultText(".zqt"), std::string("VorlekFile", 11));
+  EXPECT_EQ(ReadTree(HKEY_CLASSES_ROOT, "Qzn.zqt"), SeededBindings()["zqt"]);
+  EXPECT_FALSE(ReadTree(HKEY_CLASSES_ROOT, "VorlekFile").empty());
+}
+
 class COM : public ::testing::Environment {
   void SetUp() override { CoInitialize(nullptr); }
   void TearDown() override { CoUninitialize(); }
@@ -333,18 +349,7 @@ TEST(Uninstaller, UndoesAnInstallationAndGivesTheBindingsBack) {
     ExpectEndAndClose(u, /*byEnter=*/true);
   }
 
-  // The running program stayed, and with it its folder; nothing else of the product.
-  EXPECT_EQ(Contents(target), std::vector<std::string>{"Uninstall.exe"});
-  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kSettingsKey));
-  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kSettingsParent));
-  for (const char* extension : kRestoredExtensions) {
-    const KeyState after = StateOf(extension);
-    EXPECT_EQ(after.extension, before[extension].extension) << "." << extension;
-    EXPECT_EQ(after.backup, before[extension].backup) << "Qzn." << extension;
-  }
-  EXPECT_EQ(DefaultText(".zqt"), std::string("VorlekFile", 11));
-  EXPECT_EQ(ReadTree(HKEY_CLASSES_ROOT, "Qzn.zqt"), SeededBindings()["zqt"]);
-  EXPECT_FALSE(ReadTree(HKEY_CLASSES_ROOT, "VorlekFile").empty());
+  ExpectUndone(target, before);
 
   // A second run finds no list.
   Program again = UninstallerIn(target);
@@ -352,45 +357,67 @@ TEST(Uninstaller, UndoesAnInstallationAndGivesTheBindingsBack) {
   ExpectExit(again);
 }
 
-TEST(Uninstaller, StopsAtARegistryFailureWhileGivingBack) {
+// A stopped removal keeps its list, and a second run, once the registry is mended,
+// finishes it.
+TEST(Uninstaller, StopsAtARegistryFailureWhileGivingBackAndASecondRunFinishes) {
   KeptKeys kept(TouchedKeys());
   SeedBindings();
+  // SQL, the one binding the first run gives back, has one of its own to lose to a second.
+  WriteTree(HKEY_CLASSES_ROOT, L".sql",
+            Binding("SQLfile", {{L"Content Type", AnsiText("text/x-sql")}}));
+  std::map<std::string, KeyState> before;
+  for (const char* extension : kRestoredExtensions) before[extension] = StateOf(extension);
   TempFolder scratch;
   const std::string target = scratch / "Vorlekv2.5";
   Install(scratch, target);
   ASSERT_TRUE(KeyExists(HKEY_CURRENT_USER, kSettingsKey));
+  const std::string list = ReadAll(target + "\\uninstall.dat");
+  const KeyState css = StateOf("css");
   // The binding of CSS, second in the removal's order, is no text any more.
   ASSERT_EQ(RegSetKeyValueA(HKEY_CLASSES_ROOT, ".css", "", REG_DWORD, "\x01\0\0\0", 4),
             ERROR_SUCCESS);
   std::map<std::string, KeyState> installed;
   for (const char* extension : kBoundExtensions) installed[extension] = StateOf(extension);
 
-  Program u = UninstallerIn(target);
-  ASSERT_TRUE(AsksTheQuestion(u));
-  u.Press(u.Button("&TAK"));
-  ExpectBox(u, kRegistryErrorText, /*stopIcon=*/true, "uninstall-registry-error.png");
+  {
+    Program u = UninstallerIn(target);
+    ASSERT_TRUE(AsksTheQuestion(u));
+    u.Press(u.Button("&TAK"));
+    ExpectBox(u, kRegistryErrorText, /*stopIcon=*/true, "uninstall-registry-error.png");
 
-  // The window stays at the removal.
-  Sleep(500);
-  EXPECT_TRUE(u.Running());
-  EXPECT_TRUE(u.LabelShows(u.Window(), kLabel2Area, "Usuwanie:", kLabel2Look));
-  EXPECT_FALSE(IsWindowVisible(u.Button("&ZAMKNIJ")));
-  EXPECT_FALSE(IsWindowVisible(u.Button("&TAK")));
-  EXPECT_FALSE(IsWindowVisible(u.Button("&NIE")));
-  EXPECT_EQ(Contents(target), std::vector<std::string>{"Uninstall.exe"});
+    // The window stays at the removal.
+    Sleep(500);
+    EXPECT_TRUE(u.Running());
+    EXPECT_TRUE(u.LabelShows(u.Window(), kLabel2Area, "Usuwanie:", kLabel2Look));
+    EXPECT_FALSE(IsWindowVisible(u.Button("&ZAMKNIJ")));
+    EXPECT_FALSE(IsWindowVisible(u.Button("&TAK")));
+    EXPECT_FALSE(IsWindowVisible(u.Button("&NIE")));
+    // The files are gone; the list stays as it was, for a second run.
+    EXPECT_EQ(Contents(target), (std::vector<std::string>{"Uninstall.exe", "uninstall.dat"}));
+    EXPECT_EQ(ReadAll(target + "\\uninstall.dat"), list);
 
-  // SQL came first and was given back: it had no binding. The rest waits.
-  EXPECT_EQ(StateOf("sql"), KeyState{});
-  for (const char* extension : kBoundExtensions) {
-    if (std::string(extension) == "sql") continue;
-    EXPECT_EQ(StateOf(extension), installed[extension]) << extension;
+    // SQL came first and was given back. The rest waits.
+    EXPECT_EQ(StateOf("sql"), before["sql"]);
+    for (const char* extension : kBoundExtensions) {
+      if (std::string(extension) == "sql") continue;
+      EXPECT_EQ(StateOf(extension), installed[extension]) << extension;
+    }
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kSettingsKey));
+
+    u.CloseBox();
+    ExpectExit(u);
   }
-  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kSettingsKey));
 
-  u.CloseBox();
-  ExpectExit(u);
-  // Every later installation would stop at it.
-  ForgetBinding("css");
+  // The binding mended as the installation left it: the second run gives back what the
+  // first could not, leaves SQL as the first gave it back, and deletes the list last.
+  ASSERT_EQ(RegSetKeyValueA(HKEY_CLASSES_ROOT, ".css", "", REG_SZ, "VorlekFile", 11),
+            ERROR_SUCCESS);
+  ASSERT_EQ(StateOf("css"), css);
+  Program again = UninstallerIn(target);
+  ASSERT_TRUE(AsksTheQuestion(again));
+  again.Press(again.Button("&TAK"));
+  ExpectEndAndClose(again);
+  ExpectUndone(target, before);
 }
 
 // A folder with the uninstaller in it, as the installer leaves it.
@@ -496,6 +523,20 @@ TEST(Uninstaller, ReadsTheListLineByLine) {
        {"a.txt", "b.txt"},
        S + "\r\n@a.txt\n@b.txt\r\n",
        {"a.txt", "b.txt"}},
+      // The system would see a line only up to its first zero byte: such a line names
+      // nothing, and the reading goes on.
+      {"a zero byte inside a file line",
+       {"keep.txt", "b.txt"},
+       S + "\r\n@keep.txt" + std::string(1, '\0') + ".old\r\n@b.txt\r\n",
+       {"keep.txt"}},
+      {"a zero byte inside a folder line",
+       {"Data\\", "b.txt"},
+       S + "\r\n@Data" + std::string(1, '\0') + "\\\r\n@b.txt\r\n",
+       {"Data\\"}},
+      {"a block of zeros that cuts a line",
+       {"keep.txt", "b.txt"},
+       S + "\r\n@keep.txt" + std::string(512, '\0') + "\r\n@b.txt\r\n",
+       {"keep.txt"}},
       {"lines relative to the folder",
        {"a.txt", "Data\\b.dat"},
        S + "\r\n.\\Data\\b.dat\r\n.\\Data\\\r\n.\\a.txt\r\n",
