@@ -26,12 +26,9 @@ using classlib::testing::WideText;
 using classlib::testing::WriteTree;
 using wizardtest::ExpectExit;
 using wizardtest::ForgetBinding;
-using wizardtest::InstallerCopy;
-using wizardtest::InstallInto;
 using wizardtest::kBoundExtensions;
 using wizardtest::kScreenshots;
 using wizardtest::kUninstallerCaption;
-using wizardtest::kWizardCaption;
 using wizardtest::LabelLook;
 using wizardtest::LineCount;
 using wizardtest::Payload;
@@ -287,10 +284,7 @@ void SeedBindings() {
 
 // Installs into target through the wizard, which ends.
 void Install(const TempFolder& scratch, const std::string& target) {
-  Program wizard(InstallerCopy(), scratch.Path(), kWizardCaption);
-  InstallInto(wizard, target);
-  wizard.Press(wizard.Button("Zakończ"));
-  ExpectExit(wizard);
+  wizardtest::InstallAndFinish(scratch.Path(), target);
 }
 
 // What a whole removal from target leaves, against the bindings before the installation.
