@@ -53,7 +53,7 @@ ExtractArchiveResult ExtractArchive(const std::string& ArchiveName, const std::s
   result.DirectoryRead = true;
 
   struct Planned {
-    const ArchiveMemberItem* member;
+    uint32_t headerOffset;
     std::string full;
     bool recorded;  // else it found no slot, and is not unpacked
   };
@@ -64,7 +64,7 @@ ExtractArchiveResult ExtractArchive(const std::string& ArchiveName, const std::s
     std::string full = TargetDir + member.Name;
     const bool slot = FileCount >= 0 && FileCount < highBound;
     if (slot) FileNames[++FileCount] = full;
-    planned.push_back({&member, std::move(full), slot});
+    planned.push_back({member.HeaderOffset, std::move(full), slot});
   }
   result.Members = static_cast<int>(planned.size());
   if (recorded) recorded();
@@ -79,8 +79,8 @@ ExtractArchiveResult ExtractArchive(const std::string& ArchiveName, const std::s
           unpacked = FolderExists(p.full.c_str());
         }
       } else {
-        unpacked = ExtractMember(ArchiveName.c_str(), p.full.c_str(), 0, p.member->HeaderOffset,
-                                 0, 0) == ExtractOk;
+        unpacked = ExtractMember(ArchiveName.c_str(), p.full.c_str(), 0, p.headerOffset, 0, 0) ==
+                   ExtractOk;
       }
     }
     if (!unpacked && result.Failed++ == 0) result.FirstFailed = p.full;

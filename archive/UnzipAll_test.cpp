@@ -190,16 +190,18 @@ TEST(ExtractArchive, ADirectoryNotReadWholeUnpacksNothing) {
   } cases[] = {
       {"the second header's signature zeroed",
        damaged([&](std::string& b) { Poke32(b, layout.CentralOffsets[1], 0); }), false},
-      {"the directory offset one byte on",
-       damaged([&](std::string& b) { Poke32(b, layout.EndOffset + 16, layout.DirectoryOffset + 1); }),
+      {"the directory offset one byte on", damaged([&](std::string& b) {
+         Poke32(b, layout.EndOffset + 16, layout.DirectoryOffset + 1);
+       }),
        false},
-      {"the directory offset one byte back",
-       damaged([&](std::string& b) { Poke32(b, layout.EndOffset + 16, layout.DirectoryOffset - 1); }),
+      {"the directory offset one byte back", damaged([&](std::string& b) {
+         Poke32(b, layout.EndOffset + 16, layout.DirectoryOffset - 1);
+       }),
        false},
-      {"a count of one entry more", damaged([&](std::string& b) { Poke16(b, layout.EndOffset + 10, 4); }),
-       false},
-      {"a count of one entry less", damaged([&](std::string& b) { Poke16(b, layout.EndOffset + 10, 2); }),
-       false},
+      {"a count of one entry more",
+       damaged([&](std::string& b) { Poke16(b, layout.EndOffset + 10, 4); }), false},
+      {"a count of one entry less",
+       damaged([&](std::string& b) { Poke16(b, layout.EndOffset + 10, 2); }), false},
       {"an end record that counts nothing and points at itself", damaged([&](std::string& b) {
          Poke16(b, layout.EndOffset + 8, 0);
          Poke16(b, layout.EndOffset + 10, 0);
@@ -252,13 +254,13 @@ TEST(ExtractArchive, EveryMemberIsRecordedBeforeTheFirstIsUnpacked) {
       if (raise) throw rtl::Exception("stop");
     };
     if (raise) {
-      EXPECT_THROW(
-          ExtractArchive("p.zip", "out\\", paths.FileNames, paths.FileCount, paths.CurrentFile, recorded),
-          rtl::Exception);
+      EXPECT_THROW(ExtractArchive("p.zip", "out\\", paths.FileNames, paths.FileCount,
+                                  paths.CurrentFile, recorded),
+                   rtl::Exception);
       EXPECT_TRUE(fs::is_empty("out"));
     } else {
-      const ExtractArchiveResult result =
-          ExtractArchive("p.zip", "out\\", paths.FileNames, paths.FileCount, paths.CurrentFile, recorded);
+      const ExtractArchiveResult result = ExtractArchive(
+          "p.zip", "out\\", paths.FileNames, paths.FileCount, paths.CurrentFile, recorded);
       EXPECT_TRUE(result.DirectoryRead);
       EXPECT_EQ(result.Members, 3);
       EXPECT_EQ(result.Failed, 0);
@@ -391,7 +393,8 @@ TEST(ExtractArchive, AnExceptionPassesThroughAndTheInterruptedMemberLeavesNoFile
   EXPECT_THROW(Extract("p.zip", "t\\", paths), rtl::EOutOfMemory);
   rtl::faults::Disarm();
   archive::State.ExtractInProgress = false;  // the interrupted extraction is over for this test
-  EXPECT_EQ(paths.Recorded(), (std::vector<std::string>{"t\\first.txt", "t\\big.bin", "t\\never.txt"}));
+  EXPECT_EQ(paths.Recorded(),
+            (std::vector<std::string>{"t\\first.txt", "t\\big.bin", "t\\never.txt"}));
   EXPECT_EQ(paths.CurrentFile, "t\\big.bin");
   EXPECT_EQ(scratch.ReadFile("t\\first.txt"), "1");
   EXPECT_FALSE(scratch.Exists("t\\big.bin"));

@@ -257,29 +257,35 @@ TEST(ZipRead, DamagedDirectoriesEndTheWalkWithoutHarm) {
     bool atEnd;
     uint16_t dirEntries = 3;
   } cases[] = {
-      {"second header's signature", damaged([&](std::string& b) { b[layout.CentralOffsets[1]] = 'X'; }),
-       ReaderOk, 1, false},
-      {"name length beyond the directory",
-       damaged([&](std::string& b) { testsupport::Poke16(b, layout.CentralOffsets[2] + 28, 0xFFFF); }),
+      {"second header's signature",
+       damaged([&](std::string& b) { b[layout.CentralOffsets[1]] = 'X'; }), ReaderOk, 1, false},
+      {"name length beyond the directory", damaged([&](std::string& b) {
+         testsupport::Poke16(b, layout.CentralOffsets[2] + 28, 0xFFFF);
+       }),
        ReaderOk, 2, false},
       {"directory offset past the end of the file",
        damaged([&](std::string& b) { testsupport::Poke32(b, layout.EndOffset + 16, 0x7FFFFFF0); }),
        ReaderEnd, 0, false},
-      {"directory offset behind the end record",
-       damaged([&](std::string& b) { testsupport::Poke32(b, layout.EndOffset + 16, layout.EndOffset + 2); }),
+      {"directory offset behind the end record", damaged([&](std::string& b) {
+         testsupport::Poke32(b, layout.EndOffset + 16, layout.EndOffset + 2);
+       }),
        ReaderEnd, 0, false},
-      {"directory offset at the start", damaged([&](std::string& b) { testsupport::Poke32(b, layout.EndOffset + 16, 0); }),
+      {"directory offset at the start",
+       damaged([&](std::string& b) { testsupport::Poke32(b, layout.EndOffset + 16, 0); }),
        ReaderEnd, 0, false},
-      {"directory offset one byte on",
-       damaged([&](std::string& b) { testsupport::Poke32(b, layout.EndOffset + 16, layout.DirectoryOffset + 1); }),
+      {"directory offset one byte on", damaged([&](std::string& b) {
+         testsupport::Poke32(b, layout.EndOffset + 16, layout.DirectoryOffset + 1);
+       }),
        ReaderEnd, 0, false},
-      {"directory offset at the end record",
-       damaged([&](std::string& b) { testsupport::Poke32(b, layout.EndOffset + 16, layout.EndOffset); }),
+      {"directory offset at the end record", damaged([&](std::string& b) {
+         testsupport::Poke32(b, layout.EndOffset + 16, layout.EndOffset);
+       }),
        ReaderEnd, 0, true},
-      {"a count of entries too many", damaged([&](std::string& b) { testsupport::Poke16(b, layout.EndOffset + 10, 4); }),
-       ReaderOk, 3, true, 4},
-      {"windowed directory cut short", big.substr(0, 40000) + big.substr(big.size() - 22), ReaderEnd, 0,
-       false, static_cast<uint16_t>(windowedMembers)},
+      {"a count of entries too many",
+       damaged([&](std::string& b) { testsupport::Poke16(b, layout.EndOffset + 10, 4); }), ReaderOk,
+       3, true, 4},
+      {"windowed directory cut short", big.substr(0, 40000) + big.substr(big.size() - 22),
+       ReaderEnd, 0, false, static_cast<uint16_t>(windowedMembers)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -129,16 +129,16 @@ std::string_view ArchiveResource() {
 std::string NewTemporaryFile() {
   char folder[MAX_PATH + 1] = {};
   const DWORD n = GetTempPathA(sizeof folder, folder);
-  if (n == 0 || n > MAX_PATH) throw rtl::EInOutError(n == 0 ? GetLastError() : ERROR_BUFFER_OVERFLOW);
+  if (n == 0 || n > MAX_PATH)
+    throw rtl::EInOutError(n == 0 ? GetLastError() : ERROR_BUFFER_OVERFLOW);
   char name[MAX_PATH + 1] = {};
   if (GetTempFileNameA(folder, kTempArchivePrefix, 0, name) == 0)
     throw rtl::EInOutError(GetLastError());
   return name;
 }
 
-// Writes archive to the file name. A copy that could not be written whole is closed and
-// erased while the failure goes on: nothing would unpack from it, and nothing else removes
-// it.
+// Writes archive to the file name; a copy that could not be written whole is closed as the
+// failure goes on.
 void WriteTempArchive(const std::string& name, std::string_view archive) {
   rtl::UntypedFile temp;
   try {
@@ -152,7 +152,6 @@ void WriteTempArchive(const std::string& name, std::string_view archive) {
   } catch (...) {
     try {
       if (temp.IsOpen()) temp.Close();
-      rtl::EraseFile(name);
     } catch (...) {
       // The failure that brought us here is the one to report.
     }
@@ -320,7 +319,8 @@ void TForm1::CopyArchive() {
   try {
     WriteTempArchive(TempArchiveFile, archive);
   } catch (...) {
-    TempArchiveFile.clear();  // erased
+    // Nothing would unpack from it, and nothing else removes it.
+    EraseTempArchive();
     throw;
   }
 }

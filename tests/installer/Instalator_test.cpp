@@ -150,21 +150,7 @@ struct OwnTemp {
 // Every file and folder below folder, as full paths; a folder's ends in "\".
 std::vector<std::string> Below(const std::string& folder) {
   std::vector<std::string> all;
-  WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return all;
-  do {
-    const std::string name = found.cFileName;
-    if (name == "." || name == "..") continue;
-    const std::string path = folder + "\\" + name;
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      all.push_back(path + "\\");
-      for (std::string& inner : Below(path)) all.push_back(std::move(inner));
-    } else {
-      all.push_back(path);
-    }
-  } while (FindNextFileA(find, &found));
-  FindClose(find);
+  for (const std::string& name : wizardtest::Contents(folder)) all.push_back(folder + "\\" + name);
   return all;
 }
 
@@ -174,7 +160,8 @@ std::vector<std::string> Unlisted(const std::string& target) {
   const std::string list = "\r\n" + ReadAll(target + "\\uninstall.dat");
   std::vector<std::string> unlisted;
   for (const std::string& path : Below(target))
-    if (path != target + "\\uninstall.dat" && list.find("\r\n" + path + "\r\n") == std::string::npos)
+    if (path != target + "\\uninstall.dat" &&
+        list.find("\r\n" + path + "\r\n") == std::string::npos)
       unlisted.push_back(path);
   return unlisted;
 }
@@ -633,7 +620,8 @@ TEST(Wizard, ARelativeFolderTextInstallsWhereItNamesAndIsListedInFull) {
   const struct Case {
     const char* text;
     const char* target;  // below the scratch folder; the installer runs in its "run"
-  } cases[] = {{"Vorlek", "run\\Vorlek"}, {"..\\Up", "Up"}, {".\\Data\\..\\Vorlek\\", "run\\Vorlek"}};
+  } cases[] = {
+      {"Vorlek", "run\\Vorlek"}, {"..\\Up", "Up"}, {".\\Data\\..\\Vorlek\\", "run\\Vorlek"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     TempFolder scratch;
@@ -786,7 +774,8 @@ TEST(Wizard, StopsWhenAnOldMemberFileIsReadOnly) {
 
 // The installer with its archive damaged in place: the archive's bytes are found in the
 // program file, changed by damage (which keeps their length) and saved as exe.
-void WriteDamagedInstaller(const std::string& exe, const std::function<void(std::string&)>& damage) {
+void WriteDamagedInstaller(const std::string& exe,
+                           const std::function<void(std::string&)>& damage) {
   std::string program = ReadAll(InstallerCopy());
   std::string archive = ReadAll(std::string(PAYLOAD_DIR) + "/payload.zip");
   const size_t at = program.find(archive);
@@ -801,7 +790,8 @@ void WriteDamagedInstaller(const std::string& exe, const std::function<void(std:
 size_t EndRecordAt(const std::string& zip) { return zip.rfind(std::string("PK\5\6", 4)); }
 uint32_t Le32(const std::string& b, size_t at) {
   return static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8 |
-         static_cast<uint8_t>(b[at + 2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
+         static_cast<uint8_t>(b[at + 2]) << 16 |
+         static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
 }
 void PutLe(std::string& b, size_t at, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<char>(value >> (8 * i));
@@ -954,8 +944,8 @@ TEST(Wizard, ADriveThatFillsUpLeavesEveryFileListed) {
     wizard.Press(wizard.Button("&Dalej"));
     HWND box = wizard.WaitBox("Instalator", kInstallTimeout);
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(Program::BoxText(box).rfind("Nie udało się rozpakować wszystkich plików programu (", 0),
-              0u)
+    EXPECT_EQ(
+        Program::BoxText(box).rfind("Nie udało się rozpakować wszystkich plików programu (", 0), 0u)
         << Program::BoxText(box);
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(WaitFor(10000, [&] { return !IsWindow(box); }));
@@ -1089,7 +1079,6 @@ std::string OpenThroughTheShell(const char* verb, const std::string& document) {
   const std::string started = StartLog().substr(before);
   return started.substr(0, started.find('\t'));
 }
-
 
 TEST(Wizard, BindsTheExtensionsAndTheShellOpensTheirDocumentsInTheProduct) {
   const std::map<std::string, RegistryTree> earlier = {

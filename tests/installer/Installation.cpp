@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -35,6 +36,27 @@ std::string ReadAll(const std::string& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+std::vector<std::string> Contents(const std::string& folder, const std::string& below) {
+  std::vector<std::string> all;
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((folder + "\\" + below + "*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return all;
+  do {
+    const std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      all.push_back(below + name + "\\");
+      for (std::string& inner : Contents(folder, below + name + "\\"))
+        all.push_back(std::move(inner));
+    } else {
+      all.push_back(below + name);
+    }
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+  if (below.empty()) std::sort(all.begin(), all.end());
+  return all;
 }
 
 std::string Member::path() const {

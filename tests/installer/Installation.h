@@ -21,6 +21,10 @@ inline constexpr const char* kScreenshots = "screenshots";
 
 std::string ReadAll(const std::string& path);
 
+// Every file and folder below folder, relative to it, names as the code page has them;
+// folders end in "\". Sorted.
+std::vector<std::string> Contents(const std::string& folder, const std::string& below = "");
+
 struct Member {
   std::string name;  // as the archive stores it: "/" separators
   SYSTEMTIME time{};

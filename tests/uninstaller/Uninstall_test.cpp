@@ -24,6 +24,7 @@ using classlib::testing::RegistryTree;
 using classlib::testing::ValueEntry;
 using classlib::testing::WideText;
 using classlib::testing::WriteTree;
+using wizardtest::Contents;
 using wizardtest::ExpectExit;
 using wizardtest::ForgetBinding;
 using wizardtest::kBoundExtensions;
@@ -87,29 +88,6 @@ void MakeSettings() {
              {ValueEntry(L"", L"Uruchomienia"), {REG_DWORD, std::string(4, '\0')}},
              {KeyEntry(L"Programy"), {}},
              {ValueEntry(L"Programy", L"Przeglądarka"), AnsiText("C:\\Przeglądarka\\p.exe")}});
-}
-
-// Every file and folder below folder, relative to it, names as the code page has them;
-// folders end in "\".
-std::vector<std::string> Contents(const std::string& folder, const std::string& below = "") {
-  std::vector<std::string> all;
-  WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((folder + "\\" + below + "*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return all;
-  do {
-    const std::string name = found.cFileName;
-    if (name == "." || name == "..") continue;
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      all.push_back(below + name + "\\");
-      for (std::string& inner : Contents(folder, below + name + "\\"))
-        all.push_back(std::move(inner));
-    } else {
-      all.push_back(below + name);
-    }
-  } while (FindNextFileA(find, &found));
-  FindClose(find);
-  if (below.empty()) std::sort(all.begin(), all.end());
-  return all;
 }
 
 // The uninstaller started in folder, from its own file there, as the user starts it.
