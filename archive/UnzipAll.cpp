@@ -29,27 +29,34 @@ void ForceFolderPath(const std::string& path) {
 bool ListArchiveMembers(const char* ArchiveName, ArchiveMemberList& list) {
   if (!IsZipArchive(ArchiveName)) return false;
   TZipDirEntry entry;
-  size_t listed = 0;
   try {
-    for (int r = OpenZipDirectory(ArchiveName, entry); r == ReaderOk; r = NextZipEntry(entry)) {
+    for (int r = OpenZipDirectory(ArchiveName, entry); r == ReaderOk; r = NextZipEntry(entry))
       list.push_back({entry.MemberName, entry.HeaderOffset});
-      ++listed;
-    }
   } catch (...) {
     CloseZipDirectory(entry);  // nor may the archive stay open, which its caller would erase
     throw;
   }
   CloseZipDirectory(entry);
-  return entry.AtDirectoryEnd && listed == entry.DirEntries;
+  return DirectoryReadWhole(entry);
+}
+
+ArchiveDirectory ReadArchiveDirectory(const std::string& ArchiveName) {
+  ArchiveDirectory directory;
+  ArchiveMemberList listed;
+  directory.ReadWhole = ListArchiveMembers(ArchiveName.c_str(), listed);
+  if (!directory.ReadWhole) return directory;
+  for (ArchiveMemberItem& member : listed)
+    if (!LeavesTargetFolder(member.Name)) directory.Members.push_back(std::move(member));
+  return directory;
 }
 
 ExtractArchiveResult ExtractArchive(const std::string& ArchiveName, const std::string& TargetDir,
                                     std::vector<std::string>& FileNames, int& FileCount,
                                     std::string& CurrentFile, const MembersRecorded& recorded) {
   ExtractArchiveResult result;
-  ArchiveMemberList members;
   ForceFolderPath(TargetDir);
-  if (!ListArchiveMembers(ArchiveName.c_str(), members)) return result;
+  const ArchiveDirectory directory = ReadArchiveDirectory(ArchiveName);
+  if (!directory.ReadWhole) return result;
   result.DirectoryRead = true;
 
   struct Planned {
@@ -59,8 +66,7 @@ ExtractArchiveResult ExtractArchive(const std::string& ArchiveName, const std::s
   };
   std::vector<Planned> planned;
   const int highBound = static_cast<int>(FileNames.size()) - 1;
-  for (const ArchiveMemberItem& member : members) {
-    if (LeavesTargetFolder(member.Name)) continue;
+  for (const ArchiveMemberItem& member : directory.Members) {
     std::string full = TargetDir + member.Name;
     const bool slot = FileCount >= 0 && FileCount < highBound;
     if (slot) FileNames[++FileCount] = full;

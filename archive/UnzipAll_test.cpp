@@ -146,6 +146,8 @@ TEST(ExtractArchive, MembersNamedAfterDevicesArePassedOver) {
   EXPECT_EQ(made, std::vector<std::string>{"t/ok.txt"});
 }
 
+// Nothing to record: no archive, whose directory cannot be read, and an archive of no
+// members (only its end record, as writers leave an empty archive), which is read whole.
 TEST(ExtractArchive, NothingIsRecordedForWhatIsNoUsableArchive) {
   ScratchFolder scratch;
   scratch.WriteFile("text.txt", "not an archive");
@@ -156,7 +158,7 @@ TEST(ExtractArchive, NothingIsRecordedForWhatIsNoUsableArchive) {
     InstalledPaths paths;
     paths.CurrentFile = "unchanged";
     const ExtractArchiveResult result = Extract(name, "made\\here\\", paths);
-    EXPECT_FALSE(result.DirectoryRead);
+    EXPECT_EQ(result.DirectoryRead, name == std::string("empty.zip"));
     EXPECT_EQ(result.Members, 0);
     EXPECT_EQ(result.Failed, 0);
     EXPECT_EQ(paths.FileCount, 0);
@@ -228,6 +230,36 @@ TEST(ExtractArchive, ADirectoryNotReadWholeUnpacksNothing) {
     EXPECT_TRUE(fs::is_empty("out"));
     fs::remove_all("out");
   }
+}
+
+// An end record that defers its count to a Zip64 end record, as writers leave it past 65,535
+// entries, while every size and offset fits in 32 bits: every member unpacks. The judgement
+// is the one a caller can make first, with the same members.
+TEST(ExtractArchive, AnArchiveWhoseCountIsInAZip64EndRecordUnpacksWhole) {
+  ScratchFolder scratch;
+  scratch.WriteFile("p.zip", ZipWriter()
+                                 .Add(ZipMember::Folder("docs/"))
+                                 .Add(ZipMember::Stored("docs/a.txt", "a"))
+                                 .Add(ZipMember::Stored("../out.txt", "passed over"))
+                                 .Add(ZipMember::Stored("b.txt", "b"))
+                                 .Zip64End()
+                                 .Build());
+  const ArchiveDirectory directory = ReadArchiveDirectory("p.zip");
+  EXPECT_TRUE(directory.ReadWhole);
+  std::vector<std::string> names;
+  for (const ArchiveMemberItem& m : directory.Members) names.push_back(m.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"docs\\", "docs\\a.txt", "b.txt"}));
+
+  InstalledPaths paths;
+  const ExtractArchiveResult result = Extract("p.zip", "out\\", paths);
+  EXPECT_TRUE(result.DirectoryRead);
+  EXPECT_EQ(result.Members, 3);
+  EXPECT_EQ(result.Failed, 0);
+  EXPECT_EQ(paths.Recorded(),
+            (std::vector<std::string>{"out\\docs\\", "out\\docs\\a.txt", "out\\b.txt"}));
+  EXPECT_EQ(scratch.ReadFile("out\\docs\\a.txt"), "a");
+  EXPECT_EQ(scratch.ReadFile("out\\b.txt"), "b");
+  EXPECT_FALSE(scratch.Exists("out.txt"));
 }
 
 // The caller hears once every path is recorded and before anything is unpacked, so that it

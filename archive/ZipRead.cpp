@@ -11,13 +11,15 @@
 namespace archive {
 namespace {
 
-// Behind the window of a windowed cursor, in the same allocation: the archive kept open
-// and how many bytes of the window hold data read from it. Bytes behind that count were
-// never read (a directory offset beyond the end, or the last slide at the end of the
-// file), so the walk does not decode them.
+// Behind the window of a windowed cursor, in the same allocation: the archive kept open,
+// how many bytes of the window hold data read from it, and how many directory bytes the
+// slides moved out ahead of the window. Bytes behind the valid ones were never read (a
+// directory offset beyond the end, or the last slide at the end of the file), so the walk
+// does not decode them.
 struct SaveArea {
   rtl::UntypedFile File;
   uint32_t ValidBytes = 0;
+  uint64_t SlidOut = 0;
 };
 
 // The DOS program header: bytes used in the image's last 512-byte page, and its pages.
@@ -67,6 +69,18 @@ uint32_t DataEnd(const TZipDirEntry& entry) {
   return IsWindowed(entry) ? Save(entry).ValidBytes : entry.DirBufferSize;
 }
 
+// How far the walk has come from the start of the directory.
+uint64_t WalkPosition(const TZipDirEntry& entry) {
+  return (IsWindowed(entry) ? Save(entry).SlidOut : 0) + entry.DirPosition;
+}
+
+// The walk ends here; it ended where the directory does, or short of it or beyond.
+int EndWalk(TZipDirEntry& entry) {
+  entry.AtDirectoryEnd =
+      entry.DirLength >= 0 && WalkPosition(entry) == static_cast<uint64_t>(entry.DirLength);
+  return ReaderEnd;
+}
+
 bool HeaderFits(const uint8_t* h, uint32_t remain) {
   return remain >= CentralHeader::Size && CentralHeader::Decode(h).Extent() <= remain;
 }
@@ -76,6 +90,7 @@ bool SlideWindow(TZipDirEntry& entry) {
   SaveArea& save = Save(entry);
   uint32_t tail = save.ValidBytes - entry.DirPosition;
   std::memmove(entry.DirBuffer, entry.DirBuffer + entry.DirPosition, tail);
+  save.SlidOut += entry.DirPosition;
   entry.DirPosition = 0;
   save.ValidBytes = tail;
   uint32_t got = 0;
@@ -104,6 +119,41 @@ int64_t FindEndRecord(rtl::UntypedFile& file, int64_t size, EndRecord& record) {
     start -= length - EndRecord::Size;
     if (start < 0) start = 0;
   }
+}
+
+// Where the directory whose end record stands at end ends, and how many entries it counts:
+// at the end record, or, where a Zip64 locator stands right before it, at the Zip64 end
+// record that the locator names (Position -1 when none stands there). A locator that cannot
+// be read counts as none: the walk of an archive that defers to one never ends at the end
+// record, so nothing is taken for whole that is not.
+struct DirectoryEnd {
+  int64_t Position;
+  uint64_t Entries;
+  bool Zip64;
+};
+
+DirectoryEnd FindDirectoryEnd(rtl::UntypedFile& file, int64_t end, const EndRecord& record) {
+  DirectoryEnd found{end, record.Entries, false};
+  const int64_t locatorAt = end - Zip64Locator::Size;
+  uint8_t locator[Zip64Locator::Size];
+  uint32_t got = 0;
+  if (locatorAt < 0 || file.Seek(locatorAt) != 0 ||
+      file.BlockRead(locator, sizeof locator, got) != 0 || got != sizeof locator ||
+      !HasSignature(locator, Zip64LocatorSignature))
+    return found;
+  found = {-1, 0, true};
+  // The record's fixed part lies before its locator.
+  const uint64_t at = Zip64Locator::Decode(locator).RecordOffset;
+  if (locatorAt < Zip64EndRecord::Size ||
+      at > static_cast<uint64_t>(locatorAt - Zip64EndRecord::Size))
+    return found;
+  uint8_t zip64[Zip64EndRecord::Size];
+  if (file.Seek(static_cast<int64_t>(at)) != 0 || file.BlockRead(zip64, sizeof zip64, got) != 0 ||
+      got != sizeof zip64 || !HasSignature(zip64, Zip64EndSignature))
+    return found;
+  found.Position = static_cast<int64_t>(at);
+  found.Entries = Zip64EndRecord::Decode(zip64).Entries;
+  return found;
 }
 
 }  // namespace
@@ -137,7 +187,9 @@ bool IsZipArchive(const char* name) {
   uint32_t got = 0;
   bool result = false;
   if (file.BlockRead(header, sizeof header, got) == 0) {
-    if (got == sizeof header && HasSignature(header, LocalHeaderSignature))
+    // An archive of no members begins with its end record.
+    if (got == sizeof header &&
+        (HasSignature(header, LocalHeaderSignature) || HasSignature(header, EndOfDirSignature)))
       result = true;
     else if (got > 2 && header[0] == 'M' && header[1] == 'Z')
       result = HasArchiveAfterStub(header, file);
@@ -148,7 +200,10 @@ bool IsZipArchive(const char* name) {
 
 int OpenZipDirectory(const char* name, TZipDirEntry& entry) {
   entry.DirBuffer = nullptr;
+  entry.DirLength = -1;
   entry.DirEntries = 0;
+  entry.Zip64End = false;
+  entry.EntriesRead = 0;
   entry.AtDirectoryEnd = false;
   rtl::UntypedFile file;
   if (file.Reset(name) != 0) return ReaderOpenFailed;
@@ -164,14 +219,18 @@ int OpenZipDirectory(const char* name, TZipDirEntry& entry) {
     file.Close();
     return ReaderOpenFailed;
   }
-  entry.DirEntries = record.Entries;
+  const uint32_t offset = record.DirectoryOffset;
+  const DirectoryEnd directoryEnd = FindDirectoryEnd(file, end, record);
+  entry.DirLength = directoryEnd.Position >= offset ? directoryEnd.Position - offset : -1;
+  entry.DirEntries = directoryEnd.Entries;
+  entry.Zip64End = directoryEnd.Zip64;
   if (end < CentralHeader::Size) {
-    // No room for a header before it: the directory, empty, ends here.
-    entry.AtDirectoryEnd = true;
+    // No room for a header before it: the walk, over before it begins, stands at the
+    // directory's start.
+    entry.AtDirectoryEnd = entry.DirLength == 0;
     file.Close();
     return ReaderNoDirectory;
   }
-  const uint32_t offset = record.DirectoryOffset;
 
   // The directory and the end record's signature; an offset behind the end record wraps
   // to a large length and is read windowed.
@@ -203,17 +262,15 @@ int ParseCentralEntry(TZipDirEntry& entry) {
   if (IsWindowed(entry)) {
     uint32_t remain = DataEnd(entry) - entry.DirPosition;
     if (!HeaderFits(entry.DirBuffer + entry.DirPosition, remain) && !SlideWindow(entry))
-      return ReaderEnd;
+      return EndWalk(entry);
   }
   const uint8_t* h = entry.DirBuffer + entry.DirPosition;
   uint32_t remain = DataEnd(entry) - entry.DirPosition;
-  if (remain >= 4 && HasSignature(h, EndOfDirSignature)) {
-    entry.AtDirectoryEnd = true;
-    return ReaderEnd;
-  }
-  if (remain < CentralHeader::Size || !HasSignature(h, CentralHeaderSignature)) return ReaderEnd;
+  if (remain >= 4 && HasSignature(h, EndOfDirSignature)) return EndWalk(entry);
+  if (remain < CentralHeader::Size || !HasSignature(h, CentralHeaderSignature))
+    return EndWalk(entry);
   const CentralHeader header = CentralHeader::Decode(h);
-  if (header.Extent() > remain) return ReaderEnd;
+  if (header.Extent() > remain) return EndWalk(entry);
 
   entry.UncompressedSize = header.UncompressedSize;
   entry.CompressedSize = header.CompressedSize;
@@ -234,6 +291,7 @@ int ParseCentralEntry(TZipDirEntry& entry) {
   entry.MemberName[n] = '\0';
 
   entry.DirPosition = static_cast<uint16_t>(entry.DirPosition + header.Extent());
+  ++entry.EntriesRead;
   return ReaderOk;
 }
 
@@ -242,6 +300,12 @@ int NextZipEntry(TZipDirEntry& entry) {
   int result = ParseCentralEntry(entry);
   if (result != ReaderOk) CloseZipDirectory(entry);
   return result;
+}
+
+bool DirectoryReadWhole(const TZipDirEntry& entry) {
+  if (!entry.AtDirectoryEnd) return false;
+  return entry.Zip64End ? entry.EntriesRead == entry.DirEntries
+                        : (entry.EntriesRead & 0xFFFF) == entry.DirEntries;
 }
 
 void CloseZipDirectory(TZipDirEntry& entry) {

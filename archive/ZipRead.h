@@ -37,15 +37,21 @@ struct TZipDirEntry {
   uint16_t Method = 0;
   uint16_t Attributes = 0;  // DOS attributes when made on MS-DOS, else 0
   uint16_t Flags = 0;
-  // Whether the walk read the directory whole, as the cursor left it, open or closed: the
-  // end record's count of entries in all, and whether the walk ended at the end record
-  // rather than at a damaged header.
-  uint16_t DirEntries = 0;
+  // What DirectoryReadWhole judges by, kept as the walk goes: how far from its start the
+  // directory ends (where the end record stands, or the Zip64 end record that it defers
+  // to; -1 when that is before the start or nowhere), how many entries that record counts
+  // (the end record's 16 bits wrap), the entries decoded, and whether the walk ended
+  // exactly where the directory ends rather than at a damaged header.
+  int64_t DirLength = -1;
+  uint64_t DirEntries = 0;
+  bool Zip64End = false;
+  uint64_t EntriesRead = 0;
   bool AtDirectoryEnd = false;
 };
 
 // True for a file that begins with a local header, or with a DOS program image followed
-// by one. A name without any "." is refused. A name (less one trailing "\") that is an
+// by one, or with an end record (an archive of no members). A name without any "." is
+// refused. A name (less one trailing "\") that is an
 // existing folder is refused and becomes the current folder.
 bool IsZipArchive(const char* name);
 
@@ -53,10 +59,17 @@ bool IsZipArchive(const char* name);
 // May raise rtl::EInOutError when the archive's size cannot be measured.
 int OpenZipDirectory(const char* name, TZipDirEntry& entry);
 // Decodes the next entry; any result but ReaderOk closes the cursor. ReaderEnd comes at the
-// end record (AtDirectoryEnd set) and at a damaged header alike.
+// end of the directory and at a damaged header alike; DirectoryReadWhole tells them apart.
 int NextZipEntry(TZipDirEntry& entry);
 // Frees the buffer and closes a kept archive; harmless on a closed cursor.
 void CloseZipDirectory(TZipDirEntry& entry);
+
+// True once the walk has read the directory whole: it ended exactly where the end record
+// stands, or, where a Zip64 locator stands right before the end record, where the Zip64 end
+// record that it names stands, having decoded as many entries as that record counts (the
+// end record's count taken modulo 65,536). An archive of no entries, only its end record,
+// is read whole. False while the walk goes on.
+bool DirectoryReadWhole(const TZipDirEntry& entry);
 
 // Decodes the header at DirPosition and moves past it (sliding the window when needed);
 // ReaderOk or ReaderEnd. Leaves the cursor open either way.

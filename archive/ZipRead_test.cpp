@@ -23,8 +23,8 @@ struct Listing {
   std::vector<std::string> names;
   std::vector<uint32_t> offsets;
   uint16_t bufferSize = 0;  // as the open left it
-  bool atEnd = false;       // the walk ended at the end record
-  uint16_t dirEntries = 0;  // the end record's count
+  bool atEnd = false;       // the walk ended where the directory ends
+  bool whole = false;       // DirectoryReadWhole
 };
 
 Listing List(const char* name) {
@@ -40,15 +40,14 @@ Listing List(const char* name) {
   }
   l.lastResult = r;
   l.atEnd = e.AtDirectoryEnd;
-  l.dirEntries = e.DirEntries;
+  l.whole = DirectoryReadWhole(e);
   EXPECT_EQ(e.DirBuffer, nullptr);
   return l;
 }
 
 // An archive of stored members whose central directory, with the end record's signature,
 // is exactly length bytes long: names are padded to fit.
-std::string ArchiveWithDirectoryOf(uint32_t length, int* members) {
-  ZipWriter w;
+std::string ArchiveWithDirectoryOf(uint32_t length, int* members, ZipWriter w = ZipWriter()) {
   uint32_t left = length - 4;
   int n = 0;
   while (left > 0) {
@@ -206,8 +205,7 @@ TEST(ZipRead, WholeAndWindowedDirectoriesListEveryEntry) {
     EXPECT_EQ(l.openResult, ReaderOk);
     EXPECT_EQ(l.lastResult, ReaderEnd);
     EXPECT_EQ(l.bufferSize, c.bufferSize);
-    EXPECT_TRUE(l.atEnd);
-    EXPECT_EQ(l.dirEntries, members);
+    EXPECT_TRUE(l.whole);
     ASSERT_EQ(static_cast<int>(l.names.size()), members);
     for (int i = 0; i < members; ++i)
       ASSERT_EQ(l.names[i].rfind("m" + std::to_string(i) + "_", 0), 0u) << i;
@@ -247,15 +245,14 @@ TEST(ZipRead, DamagedDirectoriesEndTheWalkWithoutHarm) {
     change(b);
     return b;
   };
-  // The walk ends at the end record only where the headers lead there; the count is the
-  // end record's, whatever the walk found.
+  // The walk ends where the directory does only where the headers lead there, and it is
+  // read whole only with as many entries as the end record counts.
   struct Case {
     const char* what;
     std::string bytes;
     int open;
     size_t entries;
     bool atEnd;
-    uint16_t dirEntries = 3;
   } cases[] = {
       {"second header's signature",
        damaged([&](std::string& b) { b[layout.CentralOffsets[1]] = 'X'; }), ReaderOk, 1, false},
@@ -283,9 +280,9 @@ TEST(ZipRead, DamagedDirectoriesEndTheWalkWithoutHarm) {
        ReaderEnd, 0, true},
       {"a count of entries too many",
        damaged([&](std::string& b) { testsupport::Poke16(b, layout.EndOffset + 10, 4); }), ReaderOk,
-       3, true, 4},
+       3, true},
       {"windowed directory cut short", big.substr(0, 40000) + big.substr(big.size() - 22),
-       ReaderEnd, 0, false, static_cast<uint16_t>(windowedMembers)},
+       ReaderEnd, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -294,7 +291,110 @@ TEST(ZipRead, DamagedDirectoriesEndTheWalkWithoutHarm) {
     EXPECT_EQ(l.openResult, c.open);
     EXPECT_EQ(l.names.size(), c.entries);
     EXPECT_EQ(l.atEnd, c.atEnd);
-    EXPECT_EQ(l.dirEntries, c.dirEntries);
+    EXPECT_FALSE(l.whole);
+  }
+}
+
+// bytes with little-endian fields written over them: each its offset, value and width.
+struct Field {
+  size_t at;
+  uint64_t value;
+  int width;
+};
+std::string Patched(std::string bytes, std::initializer_list<Field> fields) {
+  for (const Field& f : fields)
+    for (int i = 0; i < f.width; ++i) bytes.at(f.at + i) = static_cast<char>(f.value >> (8 * i));
+  return bytes;
+}
+
+// The directory is read whole where the walk ends at the record that counts the entries:
+// the end record, or the Zip64 end record that it defers to, as writers do past 65,535
+// entries (an archive this reader reads while every size and offset fits in 32 bits).
+TEST(ZipRead, TheWalkIsJudgedAtTheRecordThatCountsTheEntries) {
+  ScratchFolder scratch;
+  auto three = [] {
+    ZipWriter w;
+    for (int i = 0; i < 3; ++i) w.Add(ZipMember::Stored("m" + std::to_string(i), "data"));
+    return w;
+  };
+  ZipLayout plain, z64;
+  const std::string good = three().Build(&plain);
+  const std::string zip64 = three().Zip64End().Build(&z64);
+  const std::string empty = ZipWriter().Build();
+  int windowedMembers = 0;
+  const std::string windowed =
+      ArchiveWithDirectoryOf(70000, &windowedMembers, ZipWriter().Zip64End());
+  const size_t end = plain.EndOffset, end64 = z64.EndOffset;
+  const size_t record = z64.Zip64EndOffset, locator = z64.Zip64LocatorOffset;
+  const struct Case {
+    const char* what;
+    std::string bytes;
+    size_t entries;
+    bool whole;
+  } cases[] = {
+      {"the end record counts them", good, 3, true},
+      {"no member: only an end record", empty, 0, true},
+      {"no member, with a comment", ZipWriter().Comment("leer").Build(), 0, true},
+      {"no member, but one counted", Patched(empty, {{10, 1, 2}}), 0, false},
+      {"no member, the directory said to lie behind the end record", Patched(empty, {{16, 5, 4}}),
+       0, false},
+      {"the end record points at itself and counts none",
+       Patched(good, {{end + 8, 0, 2}, {end + 10, 0, 2}, {end + 16, end, 4}}), 0, true},
+      {"the end record points at itself and counts them", Patched(good, {{end + 16, end, 4}}), 0,
+       false},
+      {"a Zip64 end record counts them", zip64, 3, true},
+      {"a Zip64 end record counts them, the directory windowed", windowed,
+       static_cast<size_t>(windowedMembers), true},
+      {"a Zip64 end record counts one more", Patched(zip64, {{record + 32, 4, 8}}), 3, false},
+      {"a Zip64 end record counts one less", Patched(zip64, {{record + 32, 2, 8}}), 3, false},
+      {"a Zip64 end record counts 2^32 more",
+       Patched(zip64, {{record + 32, (uint64_t{1} << 32) + 3, 8}}), 3, false},
+      {"the Zip64 end record's signature zeroed", Patched(zip64, {{record, 0, 4}}), 3, false},
+      {"the locator one byte off", Patched(zip64, {{locator + 8, record + 1, 8}}), 3, false},
+      {"the locator names itself", Patched(zip64, {{locator + 8, locator, 8}}), 3, false},
+      {"the locator names the last place 64 bits hold",
+       Patched(zip64, {{locator + 8, ~uint64_t{0}, 8}}), 3, false},
+      {"the directory offset one byte on, with Zip64",
+       Patched(zip64, {{end64 + 16, z64.DirectoryOffset + 1, 4}}), 0, false},
+      {"the second header's signature zeroed, with Zip64",
+       Patched(zip64, {{z64.CentralOffsets[1], 0, 4}}), 1, false},
+      // The Zip64 records cut out: the end record's 0xFFFF stands alone, and counts no 3.
+      {"the end record's 0xFFFF without a Zip64 end record",
+       zip64.substr(0, record) + zip64.substr(end64), 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scratch.WriteFile("t.zip", c.bytes);
+    Listing l = List("t.zip");
+    EXPECT_EQ(l.names.size(), c.entries);
+    EXPECT_EQ(l.whole, c.whole);
+  }
+}
+
+// Writers that do not use Zip64 keep the count of entries in all modulo 65,536.
+TEST(ZipRead, ACountPast65535IsTakenModulo65536) {
+  ScratchFolder scratch;
+  constexpr int kMembers = 65536 + 4;
+  ZipWriter w;
+  for (int i = 0; i < kMembers; ++i) w.Add(ZipMember::Stored("e" + std::to_string(i), ""));
+  ZipLayout layout;
+  std::string bytes = w.Build(&layout);
+  const struct Case {
+    const char* what;
+    uint16_t count;
+    bool whole;
+  } cases[] = {{"wrapped", 4, true},
+               {"wrapped, one more", 5, false},
+               {"wrapped, one less", 3, false},
+               {"held at 0xFFFF", 0xFFFF, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::Poke16(bytes, layout.EndOffset + 10, c.count);
+    scratch.WriteFile("t.zip", bytes);
+    Listing l = List("t.zip");
+    ASSERT_EQ(l.names.size(), static_cast<size_t>(kMembers));
+    EXPECT_EQ(l.names.back(), "e" + std::to_string(kMembers - 1));
+    EXPECT_EQ(l.whole, c.whole);
   }
 }
 
@@ -327,6 +427,7 @@ TEST(ZipRead, IsZipArchive) {
     bool accepted;
   } cases[] = {
       {"archive", zip, true},
+      {"an archive of no members", ZipWriter().Build(), true},
       {"nine bytes of a local header", zip.substr(0, 9), false},
       {"text", "just some text", false},
       {"DOS image ending at a local header", testsupport::DosStub(1000, 1000) + body, true},

@@ -15,6 +15,9 @@ inline uint32_t ReadLe32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
+inline uint64_t ReadLe64(const uint8_t* p) {
+  return static_cast<uint64_t>(ReadLe32(p)) | (static_cast<uint64_t>(ReadLe32(p + 4)) << 32);
+}
 
 inline bool HasSignature(const uint8_t* p, const uint8_t (&signature)[4]) {
   return p[0] == signature[0] && p[1] == signature[1] && p[2] == signature[2] &&
@@ -27,13 +30,19 @@ inline constexpr int MaxNameLength = 259;
 
 // "PK\5\6": the end-of-central-directory record.
 inline constexpr uint8_t EndOfDirSignature[4] = {'P', 'K', 5, 6};
+// "PK\6\6": the Zip64 end-of-central-directory record.
+inline constexpr uint8_t Zip64EndSignature[4] = {'P', 'K', 6, 6};
+// "PK\6\7": the Zip64 end-of-central-directory locator.
+inline constexpr uint8_t Zip64LocatorSignature[4] = {'P', 'K', 6, 7};
 // "PK\1\2": a central directory header.
 inline constexpr uint8_t CentralHeaderSignature[4] = {'P', 'K', 1, 2};
 // "PK\3\4": a local header.
 inline constexpr uint8_t LocalHeaderSignature[4] = {'P', 'K', 3, 4};
 
 // The end-of-central-directory record, then its comment. The directory is walked by its
-// own headers; the count of entries in all tells whether the walk listed them all.
+// own headers; the count of entries in all tells whether the walk listed them all. Writers
+// that do not use Zip64 wrap the count at 65,536; those that do write 0xFFFF here and the
+// true count in the Zip64 end record.
 struct EndRecord {
   static constexpr int Size = 22;
   static constexpr int SignatureAt = 0;
@@ -52,6 +61,42 @@ struct EndRecord {
   static EndRecord Decode(const uint8_t* p) {
     return {ReadLe16(p + EntriesAt), ReadLe32(p + DirectoryOffsetAt)};
   }
+};
+
+// The Zip64 end-of-central-directory locator: where it stands, right before the end record,
+// it names the Zip64 end record, which holds the counts that the end record defers to.
+struct Zip64Locator {
+  static constexpr int Size = 20;
+  static constexpr int SignatureAt = 0;
+  static constexpr int RecordDiskAt = 4;
+  static constexpr int RecordOffsetAt = 8;  // of the Zip64 end record, from the start of the file
+  static constexpr int DisksAt = 16;
+
+  uint64_t RecordOffset = 0;
+
+  // p: the Size bytes of the locator.
+  static Zip64Locator Decode(const uint8_t* p) { return {ReadLe64(p + RecordOffsetAt)}; }
+};
+
+// The fixed part of the Zip64 end-of-central-directory record; an extensible data sector may
+// follow it. It stands right behind the central directory.
+struct Zip64EndRecord {
+  static constexpr int Size = 56;
+  static constexpr int SignatureAt = 0;
+  static constexpr int RecordSizeAt = 4;  // of what follows this field
+  static constexpr int VersionMadeByAt = 12;
+  static constexpr int VersionNeededAt = 14;
+  static constexpr int ThisDiskAt = 16;
+  static constexpr int DirectoryDiskAt = 20;
+  static constexpr int DiskEntriesAt = 24;
+  static constexpr int EntriesAt = 32;
+  static constexpr int DirectorySizeAt = 40;
+  static constexpr int DirectoryOffsetAt = 48;
+
+  uint64_t Entries = 0;
+
+  // p: the Size bytes of the fixed part.
+  static Zip64EndRecord Decode(const uint8_t* p) { return {ReadLe64(p + EntriesAt)}; }
 };
 
 // The fields that a local header and a central header share, in the same order: from the

@@ -1,7 +1,8 @@
 """archive_extract on an archive of stored members made by Python's zipfile, every folder
 listed ahead of its contents: each file comes out byte for byte with its modification
 time, and every member's path is printed in directory order. The same archive with its
-directory damaged unpacks nothing and ends with exit status 1."""
+directory damaged unpacks nothing and ends with exit status 1; an empty archive, only its
+end record, is read whole with no member."""
 import os
 import random
 import subprocess
@@ -94,6 +95,14 @@ with tempfile.TemporaryDirectory() as work:
         if run.returncode != 1 or run.stdout or b"damaged" not in run.stderr or left != []:
             failures.append(f"{what}: exit {run.returncode}, printed {run.stdout!r} "
                             f"{run.stderr!r}, left {left!r}")
+
+    with zipfile.ZipFile(os.path.join(work, "empty.zip"), "w"):
+        pass
+    run = subprocess.run([tool, "empty.zip", "empty\\"], cwd=work, capture_output=True)
+    if (run.returncode, run.stdout.splitlines(), os.listdir(os.path.join(work, "empty"))) != (
+            0, [b"count 0"], []):
+        failures.append(f"empty archive: exit {run.returncode}, printed {run.stdout!r} "
+                        f"{run.stderr!r}")
 
     for bad in ([], ["payload.zip"], ["--results", "payload.zip"], ["a", "b", "c"]):
         if subprocess.run([tool, *bad], cwd=work, capture_output=True).returncode != 2:

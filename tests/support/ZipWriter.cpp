@@ -15,6 +15,11 @@ void Put32(std::string& out, uint32_t v) {
   Put16(out, v >> 16);
 }
 
+void Put64(std::string& out, uint64_t v) {
+  Put32(out, static_cast<uint32_t>(v));
+  Put32(out, static_cast<uint32_t>(v >> 32));
+}
+
 uint32_t Offset(const std::string& out) {
   if (out.size() > UINT32_MAX) throw std::length_error("archive too large");
   return static_cast<uint32_t>(out.size());
@@ -83,6 +88,11 @@ ZipWriter& ZipWriter::Comment(std::string comment) {
   return *this;
 }
 
+ZipWriter& ZipWriter::Zip64End() {
+  zip64End_ = true;
+  return *this;
+}
+
 ZipWriter& ZipWriter::DirectoryOffset(uint32_t offset) {
   overrideOffset_ = true;
   directoryOffset_ = offset;
@@ -141,15 +151,35 @@ std::string ZipWriter::Build(ZipLayout* layout) const {
     out += m.CentralExtra;
     out += m.Comment;
   }
+  const uint32_t directorySize = Offset(out) - where.DirectoryOffset;
+  const uint32_t offset = overrideOffset_ ? directoryOffset_ : where.DirectoryOffset;
+  if (zip64End_) {
+    where.Zip64EndOffset = Offset(out);
+    out += "PK\6\6";
+    Put64(out, 56 - 12);  // the record's size after this field
+    Put16(out, 45);       // made by, and needed: version 4.5
+    Put16(out, 45);
+    Put32(out, 0);  // this disk
+    Put32(out, 0);  // the directory's disk
+    Put64(out, members_.size());
+    Put64(out, members_.size());
+    Put64(out, directorySize);
+    Put64(out, offset);
+    where.Zip64LocatorOffset = Offset(out);
+    out += "PK\6\7";
+    Put32(out, 0);  // the Zip64 end record's disk
+    Put64(out, where.Zip64EndOffset);
+    Put32(out, 1);  // disks in all
+  }
   where.EndOffset = Offset(out);
-  const uint32_t count = static_cast<uint32_t>(members_.size() > 0xFFFF ? 0xFFFF : members_.size());
+  const uint32_t count = zip64End_ ? 0xFFFF : static_cast<uint32_t>(members_.size() & 0xFFFF);
   out += "PK\5\6";
   Put16(out, 0);
   Put16(out, 0);
   Put16(out, count);
   Put16(out, count);
-  Put32(out, where.EndOffset - where.DirectoryOffset);
-  Put32(out, overrideOffset_ ? directoryOffset_ : where.DirectoryOffset);
+  Put32(out, directorySize);
+  Put32(out, offset);
   Put16(out, static_cast<uint32_t>(comment_.size()));
   out += comment_;
   if (layout) *layout = where;

@@ -54,7 +54,9 @@ struct ZipLayout {
   std::vector<uint32_t> LocalOffsets;    // per member
   std::vector<uint32_t> CentralOffsets;  // per member
   uint32_t DirectoryOffset = 0;
-  uint32_t EndOffset = 0;  // of the end-of-central-directory record
+  uint32_t Zip64EndOffset = 0;      // of the Zip64 end record, when written
+  uint32_t Zip64LocatorOffset = 0;  // of its locator, when written
+  uint32_t EndOffset = 0;           // of the end-of-central-directory record
 };
 
 class ZipWriter {
@@ -64,12 +66,17 @@ class ZipWriter {
   ZipWriter& Comment(std::string comment);
   // Written into the end record instead of the true directory offset.
   ZipWriter& DirectoryOffset(uint32_t offset);
+  // A Zip64 end record and its locator between the directory and the end record, which
+  // then counts 0xFFFF entries, as writers do past 65,535 entries. Without them the end
+  // record's count wraps at 65,536, as writers that do not use Zip64 leave it.
+  ZipWriter& Zip64End();
   std::string Build(ZipLayout* layout = nullptr) const;
 
  private:
   std::string prefix_, comment_;
   std::vector<ZipMember> members_;
   bool overrideOffset_ = false;
+  bool zip64End_ = false;
   uint32_t directoryOffset_ = 0;
 };
 
