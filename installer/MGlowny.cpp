@@ -87,6 +87,13 @@ const char* const kNoMemberText =
     "Instalator jest uszkodzony: jego archiwum nie zawiera żadnego pliku programu.";
 const char* const kInvalidFolderText = "Nieprawidłowa nazwa katalogu: ";
 
+// An archive with nothing whole to install: nothing is to be bound, linked or configured
+// for a program that is not there.
+void StopAtNothingToInstall(bool directoryRead, size_t members) {
+  if (!directoryRead) throw rtl::Exception(kDamagedDirectoryText);
+  if (members == 0) throw rtl::Exception(kNoMemberText);
+}
+
 // Members that did not unpack: how many, of how many, and the first of them.
 std::string NotAllUnpackedText(const archive::ExtractArchiveResult& result) {
   return "Nie udało się rozpakować wszystkich plików programu (" + std::to_string(result.Failed) +
@@ -266,9 +273,10 @@ void TForm1::Install() {
 
   TargetDir = FullFolderPath(Edit1.Text());
   // Before anything of an earlier installation is touched: a copy that cannot be made (a
-  // full disk) leaves its list as it was.
+  // full disk), or a damaged one, leaves its list as it was.
   CopyArchive();
   try {
+    CheckArchive();
     try {
       rtl::MakeFolder(TargetDir);
     } catch (const rtl::EInOutError&) {
@@ -325,6 +333,11 @@ void TForm1::CopyArchive() {
   }
 }
 
+void TForm1::CheckArchive() {
+  const archive::ArchiveDirectory directory = archive::ReadArchiveDirectory(TempArchiveFile);
+  StopAtNothingToInstall(directory.ReadWhole, directory.Members.size());
+}
+
 void TForm1::EraseTempArchive() {
   if (TempArchiveFile.empty()) return;
   try {
@@ -350,9 +363,7 @@ void TForm1::Dekompresja() {
       });
   EraseTempArchive();
 
-  // Nothing is bound, linked or configured for a program that is not there.
-  if (!unpacked.DirectoryRead) throw rtl::Exception(kDamagedDirectoryText);
-  if (unpacked.Members == 0) throw rtl::Exception(kNoMemberText);
+  StopAtNothingToInstall(unpacked.DirectoryRead, static_cast<size_t>(unpacked.Members));
   // The uninstaller can still remove what did unpack; an incomplete program is no success.
   if (unpacked.Failed != 0) throw rtl::Exception(NotAllUnpackedText(unpacked));
 }

@@ -2,17 +2,18 @@
 // place. "&Dalej" moves to the folder page and then runs the whole installation inside its
 // click handler, on the user-interface thread: the folder text made a full path, the
 // payload copied from the program's own "ZIP" resource to a file of its own in the
-// temporary folder, the target folder and its uninstall list, the payload unpacked, the
-// search of the drives for companion programs and the initial settings, the file extensions
-// bound to the product, the shortcuts.
+// temporary folder and its directory judged, the target folder and its uninstall list, the
+// payload unpacked, the search of the drives for companion programs and the initial
+// settings, the file extensions bound to the product, the shortcuts.
 //
 // Nothing here catches an exception but the creation of the target folder: a failure (a
 // damaged payload, a member that did not unpack among them) ends the click handler where it
 // arises, the application's handler shows its text, and the wizard stays on the folder page
-// with its controls disabled. The temporary copy is erased on the way out. The uninstall
-// list then stays open; it names every member before the first is unpacked, and is on disk
-// from the head on and again once the member lines are written (so also after a program
-// ended by force), the rest when the form goes at the program's end.
+// with its controls disabled. A damaged payload stops before the target folder is made or
+// its list touched. The temporary copy is erased on the way out. The uninstall list then
+// stays open; it names every member before the first is unpacked, and is on disk from the
+// head on and again once the member lines are written (so also after a program ended by
+// force), the rest when the form goes at the program's end.
 #pragma once
 
 #include <cstdint>
@@ -101,6 +102,9 @@ class TForm1 : public classlib::TForm {
   // Writes the archive resource to a new TempArchiveFile. A copy that cannot be written
   // whole is erased as the failure goes on.
   void CopyArchive();
+  // Judges TempArchiveFile's directory as the unpacking will; raises when it is not read
+  // whole or lists no member to unpack.
+  void CheckArchive();
   // Erases TempArchiveFile, if there is one; a failure is passed over.
   void EraseTempArchive();
   void FolderEntered(const std::string& folder);

@@ -669,13 +669,6 @@ TEST(Wizard, StopsWhenTheTargetsParentIsMissing) {
   EXPECT_EQ(Below(temp.folder.Path()), std::vector<std::string>{}) << "the archive's copy stayed";
 }
 
-// The list of a stopped installation holds its first seven lines once the program has ended.
-void ExpectHeadOnly(const std::string& target) {
-  EXPECT_EQ(ReadAll(target + "\\uninstall.dat"), ExpectedList(target + "\\", {}));
-  EXPECT_EQ(Below(target), std::vector<std::string>{target + "\\uninstall.dat"})
-      << "nothing unpacked";
-}
-
 // Started from a folder that takes no file, as from a CD, the installer installs all the
 // same: its copy of the archive goes to the temporary folder, and from there too.
 TEST(Wizard, InstallsFromAFolderThatTakesNoFile) {
@@ -804,15 +797,15 @@ size_t CentralHeaderAt(const std::string& zip, int index) {
   return at;
 }
 
-// A damaged archive installs nothing: the installation stops with the installer named as
-// damaged before anything is unpacked, bound, linked or configured, and the target holds
-// nothing the list does not name.
-TEST(Wizard, StopsAtAnArchiveWhoseDirectoryIsDamaged) {
-  const struct Case {
-    const char* what;
-    std::function<void(std::string&)> damage;
-    std::string text;
-  } cases[] = {
+// The installer's archive damaged in three ways, and the error each one stops with.
+struct DamagedPayload {
+  const char* what;
+  std::function<void(std::string&)> damage;
+  std::string text;
+};
+
+const std::vector<DamagedPayload>& DamagedPayloads() {
+  static const std::vector<DamagedPayload> damaged = {
       {"the end record's directory offset one byte off",
        [](std::string& zip) {
          const size_t end = EndRecordAt(zip);
@@ -831,33 +824,89 @@ TEST(Wizard, StopsAtAnArchiveWhoseDirectoryIsDamaged) {
        },
        "Instalator jest uszkodzony: jego archiwum nie zawiera żadnego pliku programu."},
   };
-  const std::string settings = "Software\\Druvok\\Vorlek2.5";
-  KeyAway away(HKEY_CURRENT_USER, settings);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+  return damaged;
+}
+
+// Starts the installer exe in folder and installs into target, where it stops at its
+// damaged archive while it copies the files, before anything is made; the program ends by
+// its close box, with exit code 0.
+void ExpectStopAtDamage(const std::string& exe, const std::string& folder,
+                        const std::string& target, const DamagedPayload& damaged,
+                        const wizardtest::StartOptions& options,
+                        const std::string& screenshot = "") {
+  Program wizard(exe, folder, kWizardCaption, options);
+  ToFolderPage(wizard);
+  wizard.SetText(wizard.FolderEdit(), target);
+  wizard.Press(wizard.Button("&Dalej"));
+  ExpectStopWith(wizard, damaged.text, "Kopiowanie plików...", screenshot);
+}
+
+const char kSettingsKey[] = "Software\\Druvok\\Vorlek2.5";
+
+// What an installation puts in the registry: its settings, its class and its bindings.
+std::map<std::string, RegistryTree> InstalledKeys() {
+  std::map<std::string, RegistryTree> keys;
+  keys["HKCU\\" + std::string(kSettingsKey)] = ReadTree(HKEY_CURRENT_USER, kSettingsKey);
+  keys["VorlekFile"] = ReadTree(HKEY_CLASSES_ROOT, "VorlekFile");
+  for (const char* extension : kBoundExtensions)
+    for (const char* prefix : {".", "Qzn."})
+      keys[prefix + std::string(extension)] =
+          ReadTree(HKEY_CLASSES_ROOT, prefix + std::string(extension));
+  return keys;
+}
+
+// A damaged archive installs nothing: the installation stops with the installer named as
+// damaged before the target folder is made, and nothing is bound, linked or configured.
+TEST(Wizard, StopsAtAnArchiveWhoseDirectoryIsDamaged) {
+  KeyAway away(HKEY_CURRENT_USER, kSettingsKey);
+  for (const DamagedPayload& damaged : DamagedPayloads()) {
+    SCOPED_TRACE(damaged.what);
     for (const char* extension : kBoundExtensions) ForgetBinding(extension);
     DeleteShortcuts();
     TempFolder scratch;
     OwnTemp temp;
     const std::string exe = scratch / "Instalator.exe";
-    ASSERT_NO_FATAL_FAILURE(WriteDamagedInstaller(exe, c.damage));
-    const std::string target = scratch / "Vorlekv2.5";
-    {
-      Program wizard(exe, scratch.Path(), kWizardCaption, temp.Options());
-      ToFolderPage(wizard);
-      wizard.SetText(wizard.FolderEdit(), target);
-      wizard.Press(wizard.Button("&Dalej"));
-      ExpectStopWith(wizard, c.text, "Dekompresuje pliki...Prosze czekać!",
-                     &c == cases ? "stop-damaged-archive.png" : "");
-    }
-    ExpectHeadOnly(target);
+    ASSERT_NO_FATAL_FAILURE(WriteDamagedInstaller(exe, damaged.damage));
+    ExpectStopAtDamage(exe, scratch.Path(), scratch / "Vorlekv2.5", damaged, temp.Options(),
+                       &damaged == &DamagedPayloads().front() ? "stop-damaged-archive.png" : "");
+    EXPECT_EQ(Below(scratch.Path()), std::vector<std::string>{exe}) << "a target was made";
     EXPECT_EQ(Below(temp.folder.Path()), std::vector<std::string>{});
     for (const char* extension : kBoundExtensions)
       EXPECT_EQ(ReadTree(HKEY_CLASSES_ROOT, std::string(".") + extension), RegistryTree{})
           << extension;
     EXPECT_EQ(ShortcutsLeft(), std::vector<std::string>{});
-    EXPECT_FALSE(classlib::testing::KeyExists(HKEY_CURRENT_USER, settings));
+    EXPECT_FALSE(classlib::testing::KeyExists(HKEY_CURRENT_USER, kSettingsKey));
   }
+}
+
+// A damaged installer run over a finished installation stops before its folder or its list
+// is touched: the installation stays exactly as it was, every file on its list, and its
+// uninstaller then removes it all.
+TEST(Wizard, ADamagedInstallerLeavesAnEarlierInstallationAsItWas) {
+  TempFolder scratch;
+  const std::string target = scratch / "Vorlekv2.5";
+  ASSERT_NO_FATAL_FAILURE(wizardtest::InstallAndFinish(scratch.Path(), target));
+  const std::string list = ReadAll(target + "\\uninstall.dat");
+  ASSERT_EQ(LineCount(list), 149u);
+  const std::vector<std::string> files = Below(target);
+  const std::map<std::string, RegistryTree> keys = InstalledKeys();
+  const std::vector<std::string> shortcuts = ShortcutsLeft();
+  ASSERT_EQ(shortcuts.size(), 3u);
+  const std::string exe = scratch / "Uszkodzony.exe";
+  for (const DamagedPayload& damaged : DamagedPayloads()) {
+    SCOPED_TRACE(damaged.what);
+    OwnTemp temp;
+    ASSERT_NO_FATAL_FAILURE(WriteDamagedInstaller(exe, damaged.damage));
+    ExpectStopAtDamage(exe, scratch.Path(), target, damaged, temp.Options());
+    EXPECT_EQ(ReadAll(target + "\\uninstall.dat"), list);
+    EXPECT_EQ(Below(target), files);
+    EXPECT_EQ(Unlisted(target), std::vector<std::string>{});
+    EXPECT_EQ(Below(temp.folder.Path()), std::vector<std::string>{});
+    EXPECT_EQ(InstalledKeys(), keys);
+    EXPECT_EQ(ShortcutsLeft(), shortcuts);
+  }
+  ASSERT_NO_FATAL_FAILURE(Uninstall(target));
+  EXPECT_EQ(Below(target), std::vector<std::string>{target + "\\Uninstall.exe"});
 }
 
 // Users end an installer that seems to hang, also while it unpacks: every file and folder
