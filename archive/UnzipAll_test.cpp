@@ -37,6 +37,15 @@ ExtractArchiveResult Extract(const std::string& archive, const std::string& targ
   return ExtractArchive(archive, target, paths.FileNames, paths.FileCount, paths.CurrentFile);
 }
 
+// A folder, a file in it, a member that leaves the target and a file at the root.
+ZipWriter FolderFilesAndOnePassedOver() {
+  return ZipWriter()
+      .Add(ZipMember::Folder("docs/"))
+      .Add(ZipMember::Stored("docs/a.txt", "a"))
+      .Add(ZipMember::Stored("../out.txt", "passed over"))
+      .Add(ZipMember::Stored("b.txt", "b"));
+}
+
 }  // namespace
 
 TEST(ExtractArchive, UnpacksEveryMemberAndRecordsItsFullPath) {
@@ -237,13 +246,7 @@ TEST(ExtractArchive, ADirectoryNotReadWholeUnpacksNothing) {
 // is the one a caller can make first, with the same members.
 TEST(ExtractArchive, AnArchiveWhoseCountIsInAZip64EndRecordUnpacksWhole) {
   ScratchFolder scratch;
-  scratch.WriteFile("p.zip", ZipWriter()
-                                 .Add(ZipMember::Folder("docs/"))
-                                 .Add(ZipMember::Stored("docs/a.txt", "a"))
-                                 .Add(ZipMember::Stored("../out.txt", "passed over"))
-                                 .Add(ZipMember::Stored("b.txt", "b"))
-                                 .Zip64End()
-                                 .Build());
+  scratch.WriteFile("p.zip", FolderFilesAndOnePassedOver().Zip64End().Build());
   const ArchiveDirectory directory = ReadArchiveDirectory("p.zip");
   EXPECT_TRUE(directory.ReadWhole);
   std::vector<std::string> names;
@@ -267,12 +270,7 @@ TEST(ExtractArchive, AnArchiveWhoseCountIsInAZip64EndRecordUnpacksWhole) {
 // stops the call there.
 TEST(ExtractArchive, EveryMemberIsRecordedBeforeTheFirstIsUnpacked) {
   ScratchFolder scratch;
-  scratch.WriteFile("p.zip", ZipWriter()
-                                 .Add(ZipMember::Folder("docs/"))
-                                 .Add(ZipMember::Stored("docs/a.txt", "a"))
-                                 .Add(ZipMember::Stored("../out.txt", "passed over"))
-                                 .Add(ZipMember::Stored("b.txt", "b"))
-                                 .Build());
+  scratch.WriteFile("p.zip", FolderFilesAndOnePassedOver().Build());
   const std::vector<std::string> all = {"out\\docs\\", "out\\docs\\a.txt", "out\\b.txt"};
   for (bool raise : {false, true}) {
     SCOPED_TRACE(raise ? "the caller raises" : "the caller returns");

@@ -74,7 +74,7 @@ uint64_t WalkPosition(const TZipDirEntry& entry) {
   return (IsWindowed(entry) ? Save(entry).SlidOut : 0) + entry.DirPosition;
 }
 
-// The walk ends here; it ended where the directory does, or short of it or beyond.
+// Ends the walk where it stands, noting whether that is exactly where the directory ends.
 int EndWalk(TZipDirEntry& entry) {
   entry.AtDirectoryEnd =
       entry.DirLength >= 0 && WalkPosition(entry) == static_cast<uint64_t>(entry.DirLength);

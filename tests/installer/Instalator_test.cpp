@@ -897,7 +897,8 @@ TEST(Wizard, ADamagedInstallerLeavesAnEarlierInstallationAsItWas) {
     SCOPED_TRACE(damaged.what);
     OwnTemp temp;
     ASSERT_NO_FATAL_FAILURE(WriteDamagedInstaller(exe, damaged.damage));
-    ExpectStopAtDamage(exe, scratch.Path(), target, damaged, temp.Options());
+    ExpectStopAtDamage(exe, scratch.Path(), target, damaged, temp.Options(),
+                       &damaged == &DamagedPayloads().front() ? "stop-damaged-reinstall.png" : "");
     EXPECT_EQ(ReadAll(target + "\\uninstall.dat"), list);
     EXPECT_EQ(Below(target), files);
     EXPECT_EQ(Unlisted(target), std::vector<std::string>{});
