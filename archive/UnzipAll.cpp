@@ -15,10 +15,19 @@ bool FolderExists(const char* path) {
   return os::GetAttributes(path, attributes) == os::kOk && (attributes & os::kAttrDirectory);
 }
 
+namespace {
+
+// "C:" or "C:\": a drive, which is never made.
+bool IsDrive(const std::string& path) {
+  return (path.size() == 2 || (path.size() == 3 && path[2] == '\\')) && path[1] == ':';
+}
+
+}  // namespace
+
 void ForceFolderPath(const std::string& path) {
-  if (path.empty()) return;
+  if (path.empty() || IsDrive(path)) return;
   std::string folder = path.substr(0, path.size() - 1);
-  if (folder.size() < 3 || FolderExists(folder.c_str())) return;
+  if (folder.empty() || FolderExists(folder.c_str())) return;
   size_t cut = folder.find_last_of("\\:");
   std::string parent = cut == std::string::npos ? std::string() : folder.substr(0, cut + 1);
   if (parent == folder) return;

@@ -79,7 +79,8 @@ ArchiveDirectory ReadArchiveDirectory(const std::string& ArchiveName);
 bool FolderExists(const char* path);
 
 // Creates every missing folder of path (which ends in "\"), outermost first; failures are
-// ignored. A drive, a root or a relative name of one or two characters is never created.
+// ignored. Only a drive ("C:" or "C:\") or an empty path ends the walk: short relative
+// names ("o\") are made like any other.
 void ForceFolderPath(const std::string& path);
 
 }  // namespace archive

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "archive/packdefs.h"
 #include "archive/unzip_state.h"
 #include "rtl/Faults.h"
 #include "rtl/SysUtils.h"
@@ -265,6 +267,65 @@ TEST(ExtractArchive, AnArchiveWhoseCountIsInAZip64EndRecordUnpacksWhole) {
   EXPECT_FALSE(scratch.Exists("out.txt"));
 }
 
+// Where the end record leaves the directory's offset to the Zip64 end record (the marker
+// there), the directory starts where that record says; an offset past 32 bits is not read.
+TEST(ExtractArchive, AnEndRecordThatLeavesItsOffsetToTheZip64EndRecordUnpacksWhole) {
+  ScratchFolder scratch;
+  ZipLayout layout;
+  std::string bytes = FolderFilesAndOnePassedOver().Zip64End().Build(&layout);
+  testsupport::Poke32(bytes, layout.EndOffset + 16, Zip64Marker);
+  scratch.WriteFile("p.zip", bytes);
+  InstalledPaths paths;
+  ExtractArchiveResult result = Extract("p.zip", "out\\", paths);
+  EXPECT_TRUE(result.DirectoryRead);
+  EXPECT_EQ(result.Members, 3);
+  EXPECT_EQ(result.Failed, 0);
+  EXPECT_EQ(scratch.ReadFile("out\\docs\\a.txt"), "a");
+  EXPECT_EQ(scratch.ReadFile("out\\b.txt"), "b");
+
+  testsupport::Poke32(bytes, layout.Zip64EndOffset + 48 + 4, 1);  // 2^32 further on
+  scratch.WriteFile("p.zip", bytes);
+  InstalledPaths far;
+  result = Extract("p.zip", "far\\", far);
+  EXPECT_FALSE(result.DirectoryRead);
+  EXPECT_EQ(far.FileCount, 0);
+  EXPECT_TRUE(fs::is_empty("far"));
+}
+
+// Members that a Zip64 writer marked, in the local header's sizes or the central header's
+// offset, are refused alike and count as not unpacked; the members beside them unpack.
+TEST(ExtractArchive, MembersWithZip64SizesOrOffsetsDoNotUnpackAndTheOthersDo) {
+  ScratchFolder scratch;
+  const std::string plain = testsupport::PseudoRandomBytes(6000);
+  ZipLayout layout;
+  std::string bytes = ZipWriter()
+                          .Add(ZipMember::Folder("docs/"))
+                          .Add(ZipMember::Raw("docs/big.bin", 8,
+                                              testsupport::FixedCodeLiterals(plain, 1000), plain))
+                          .Add(ZipMember::Stored("docs/a.txt", "a"))
+                          .Add(ZipMember::Stored("small.txt", "small"))
+                          .Add(ZipMember::Stored("far.txt", "far"))
+                          .Add(ZipMember::Stored("b.txt", "b"))
+                          .Build(&layout);
+  for (int member : {1, 3}) {
+    testsupport::Poke32(bytes, layout.LocalOffsets[member] + 18, Zip64Marker);
+    testsupport::Poke32(bytes, layout.LocalOffsets[member] + 22, Zip64Marker);
+  }
+  testsupport::Poke32(bytes, layout.CentralOffsets[4] + 42, Zip64Marker);
+  scratch.WriteFile("p.zip", bytes);
+  InstalledPaths paths;
+  const ExtractArchiveResult result = Extract("p.zip", "t\\", paths);
+  EXPECT_TRUE(result.DirectoryRead);
+  EXPECT_EQ(result.Members, 6);
+  EXPECT_EQ(result.Failed, 3);
+  EXPECT_EQ(result.FirstFailed, "t\\docs\\big.bin");
+  EXPECT_EQ(paths.FileCount, 6);
+  EXPECT_EQ(scratch.ReadFile("t\\docs\\a.txt"), "a");
+  EXPECT_EQ(scratch.ReadFile("t\\b.txt"), "b");
+  for (const char* refused : {"t\\docs\\big.bin", "t\\small.txt", "t\\far.txt"})
+    EXPECT_FALSE(scratch.Exists(refused)) << refused;
+}
+
 // The caller hears once every path is recorded and before anything is unpacked, so that it
 // can keep the paths where whatever stops the unpacking cannot reach them. What it raises
 // stops the call there.
@@ -369,22 +430,60 @@ TEST(ExtractArchive, LongNamesAreRecordedCutAndOverLongPathsRefused) {
   EXPECT_EQ(scratch.ReadFile("t\\short.txt"), "s");
 }
 
-TEST(ForceFolderPath, CreatesOutermostFirstAndNeverShortNames) {
+TEST(ForceFolderPath, CreatesOutermostFirstAndStopsOnlyAtADrive) {
   ScratchFolder scratch;
   ForceFolderPath("ppp\\q\\r\\");
   EXPECT_TRUE(FolderExists("ppp\\q\\r"));
-  ForceFolderPath("p\\q\\");  // "p" is never made, so neither is what lies in it
-  EXPECT_FALSE(FolderExists("p"));
+  ForceFolderPath("p\\q\\");  // names of one character are folders like any other
+  EXPECT_TRUE(FolderExists("p\\q"));
+  ForceFolderPath("ab\\");
+  EXPECT_TRUE(FolderExists("ab"));
   ForceFolderPath(".\\Scripts\\");
   EXPECT_TRUE(FolderExists("Scripts"));
-  ForceFolderPath("ab\\");  // two characters: never created
-  EXPECT_FALSE(FolderExists("ab"));
-  ForceFolderPath("");
-  ForceFolderPath(".\\");
   scratch.WriteFile("file.txt", "x");
   EXPECT_FALSE(FolderExists("file.txt"));
   EXPECT_FALSE(FolderExists("absent"));
   EXPECT_TRUE(FolderExists("."));
+  // A drive, a root and nothing at all make nothing (natively, a "C:" not stopped at would
+  // be made as a folder here).
+  const auto before = fs::current_path();
+  std::vector<std::string> made;
+  for (const char* path : {"", ".\\", "\\", "C:", "C:\\"}) ForceFolderPath(path);
+  for (const auto& e : fs::directory_iterator(".")) made.push_back(e.path().filename().string());
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(made, (std::vector<std::string>{"Scripts", "ab", "file.txt", "p", "ppp"}));
+  EXPECT_EQ(fs::current_path(), before);
+}
+
+// A relative target of one or two characters, as a user types it, with the folder members
+// first as every writer here puts them: each folder is made and counts as unpacked.
+TEST(ExtractArchive, AShortRelativeTargetIsMadeWithEveryFolder) {
+  ScratchFolder scratch;
+  scratch.WriteFile("p.zip", FolderFilesAndOnePassedOver().Build());
+  scratch.WriteFile("folders.zip", ZipWriter()
+                                       .Add(ZipMember::Folder("a/"))
+                                       .Add(ZipMember::Folder("a/b/"))
+                                       .Add(ZipMember::Folder("c/"))
+                                       .Build());
+  for (const std::string target : {"o\\", "ab\\", "o\\p\\"}) {
+    SCOPED_TRACE(target);
+    InstalledPaths paths;
+    ExtractArchiveResult result = Extract("p.zip", target, paths);
+    EXPECT_EQ(result.Members, 3);
+    EXPECT_EQ(result.Failed, 0);
+    EXPECT_TRUE(FolderExists((target + "docs").c_str()));
+    EXPECT_EQ(scratch.ReadFile(target + "docs\\a.txt"), "a");
+    EXPECT_EQ(scratch.ReadFile(target + "b.txt"), "b");
+    fs::remove_all(target.substr(0, target.find('\\')));
+
+    InstalledPaths folders;
+    result = Extract("folders.zip", target, folders);
+    EXPECT_EQ(result.Members, 3);
+    EXPECT_EQ(result.Failed, 0);
+    EXPECT_TRUE(FolderExists((target + "a\\b").c_str()));
+    EXPECT_TRUE(FolderExists((target + "c").c_str()));
+    fs::remove_all(target.substr(0, target.find('\\')));
+  }
 }
 
 TEST(ExtractArchive, ASelfExtractingArchiveUnpacksBehindItsDosProgram) {

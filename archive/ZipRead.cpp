@@ -121,19 +121,23 @@ int64_t FindEndRecord(rtl::UntypedFile& file, int64_t size, EndRecord& record) {
   }
 }
 
-// Where the directory whose end record stands at end ends, and how many entries it counts:
-// at the end record, or, where a Zip64 locator stands right before it, at the Zip64 end
-// record that the locator names (Position -1 when none stands there). A locator that cannot
-// be read counts as none: the walk of an archive that defers to one never ends at the end
-// record, so nothing is taken for whole that is not.
+// Where the directory whose end record stands at end begins and ends, and how many entries
+// it counts: it ends at the end record, or, where a Zip64 locator stands right before it, at
+// the Zip64 end record that the locator names (Position -1 when none stands there). A
+// locator that cannot be read counts as none: the walk of an archive that defers to one
+// never ends at the end record, so nothing is taken for whole that is not. The directory
+// begins where the end record says, or, where it leaves the marker there, where the Zip64
+// end record says, as long as that is a 32-bit offset; past that it stays at the marker,
+// where no directory is read.
 struct DirectoryEnd {
+  uint32_t Offset;
   int64_t Position;
   uint64_t Entries;
   bool Zip64;
 };
 
 DirectoryEnd FindDirectoryEnd(rtl::UntypedFile& file, int64_t end, const EndRecord& record) {
-  DirectoryEnd found{end, record.Entries, false};
+  DirectoryEnd found{record.DirectoryOffset, end, record.Entries, false};
   const int64_t locatorAt = end - Zip64Locator::Size;
   uint8_t locator[Zip64Locator::Size];
   uint32_t got = 0;
@@ -141,7 +145,7 @@ DirectoryEnd FindDirectoryEnd(rtl::UntypedFile& file, int64_t end, const EndReco
       file.BlockRead(locator, sizeof locator, got) != 0 || got != sizeof locator ||
       !HasSignature(locator, Zip64LocatorSignature))
     return found;
-  found = {-1, 0, true};
+  found = {record.DirectoryOffset, -1, 0, true};
   // The record's fixed part lies before its locator.
   const uint64_t at = Zip64Locator::Decode(locator).RecordOffset;
   if (locatorAt < Zip64EndRecord::Size ||
@@ -151,8 +155,11 @@ DirectoryEnd FindDirectoryEnd(rtl::UntypedFile& file, int64_t end, const EndReco
   if (file.Seek(static_cast<int64_t>(at)) != 0 || file.BlockRead(zip64, sizeof zip64, got) != 0 ||
       got != sizeof zip64 || !HasSignature(zip64, Zip64EndSignature))
     return found;
+  const Zip64EndRecord zip64End = Zip64EndRecord::Decode(zip64);
   found.Position = static_cast<int64_t>(at);
-  found.Entries = Zip64EndRecord::Decode(zip64).Entries;
+  found.Entries = zip64End.Entries;
+  if (record.DirectoryOffset == Zip64Marker && zip64End.DirectoryOffset <= UINT32_MAX)
+    found.Offset = static_cast<uint32_t>(zip64End.DirectoryOffset);
   return found;
 }
 
@@ -219,8 +226,8 @@ int OpenZipDirectory(const char* name, TZipDirEntry& entry) {
     file.Close();
     return ReaderOpenFailed;
   }
-  const uint32_t offset = record.DirectoryOffset;
   const DirectoryEnd directoryEnd = FindDirectoryEnd(file, end, record);
+  const uint32_t offset = directoryEnd.Offset;
   entry.DirLength = directoryEnd.Position >= offset ? directoryEnd.Position - offset : -1;
   entry.DirEntries = directoryEnd.Entries;
   entry.Zip64End = directoryEnd.Zip64;

@@ -55,7 +55,9 @@ struct TZipDirEntry {
 // existing folder is refused and becomes the current folder.
 bool IsZipArchive(const char* name);
 
-// Opens the directory of the archive and decodes the first entry into entry.
+// Opens the directory of the archive and decodes the first entry into entry. The directory
+// begins where the end record says; where that is the Zip64 marker, where the Zip64 end
+// record (named by a locator right before the end record) says, when that fits 32 bits.
 // May raise rtl::EInOutError when the archive's size cannot be measured.
 int OpenZipDirectory(const char* name, TZipDirEntry& entry);
 // Decodes the next entry; any result but ReaderOk closes the cursor. ReaderEnd comes at the

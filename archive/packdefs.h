@@ -28,6 +28,10 @@ inline bool HasSignature(const uint8_t* p, const uint8_t (&signature)[4]) {
 // characters: its name buffers hold this and a terminating zero.
 inline constexpr int MaxNameLength = 259;
 
+// What a Zip64 writer leaves in a 32-bit size or offset whose value it keeps in a Zip64
+// record or extra field instead.
+inline constexpr uint32_t Zip64Marker = 0xFFFFFFFF;
+
 // "PK\5\6": the end-of-central-directory record.
 inline constexpr uint8_t EndOfDirSignature[4] = {'P', 'K', 5, 6};
 // "PK\6\6": the Zip64 end-of-central-directory record.
@@ -79,7 +83,8 @@ struct Zip64Locator {
 };
 
 // The fixed part of the Zip64 end-of-central-directory record; an extensible data sector may
-// follow it. It stands right behind the central directory.
+// follow it. It stands right behind the central directory, and holds the directory's offset
+// where the end record leaves the marker there.
 struct Zip64EndRecord {
   static constexpr int Size = 56;
   static constexpr int SignatureAt = 0;
@@ -94,9 +99,12 @@ struct Zip64EndRecord {
   static constexpr int DirectoryOffsetAt = 48;
 
   uint64_t Entries = 0;
+  uint64_t DirectoryOffset = 0;
 
   // p: the Size bytes of the fixed part.
-  static Zip64EndRecord Decode(const uint8_t* p) { return {ReadLe64(p + EntriesAt)}; }
+  static Zip64EndRecord Decode(const uint8_t* p) {
+    return {ReadLe64(p + EntriesAt), ReadLe64(p + DirectoryOffsetAt)};
+  }
 };
 
 // The fields that a local header and a central header share, in the same order: from the

@@ -431,9 +431,10 @@ TEST_F(Unshrink, TheBitBudgetOrTheEndOfTheInputEndsTheMember) {
   EXPECT_TRUE(o.output == plain);
   // Too short for one code: nothing.
   EXPECT_EQ(Extract(Shrunk("\x41", "")).result, ExtractOk);
+  // A size the signed state cannot hold never reaches the decoder.
   ZipMember negative = Shrunk(ShrinkBytes("x"), "");
   negative.CompressedSize = 0x80000000u;
-  EXPECT_EQ(Extract(negative).result, ExtractOk);
+  EXPECT_EQ(Extract(negative).result, ExtractUnsupported);
 }
 
 // An archive of 8 KB whose one member claims 2 GB of compressed data: five codes and 8000

@@ -171,6 +171,9 @@ uint32_t ReadDescriptorCrc(uint16_t method) {
 // window are behind it. Leaves the archive open on early returns; the scope closes it.
 int ExtractOpenMember(const char* OutName, uint16_t Attr, uint32_t Offset, uintptr_t NotifyWindow,
                       int16_t NotifyId) {
+  // The central header's Zip64 marker: the true offset is in an extra field this reader
+  // does not take.
+  if (Offset == Zip64Marker) return ExtractUnsupported;
   uint8_t* bytes = State.InputBuffer;
   uint32_t got = 0;
   if (State.ArchiveFile.Seek(Offset) != os::kOk) return ExtractArchiveError;
@@ -179,6 +182,10 @@ int ExtractOpenMember(const char* OutName, uint16_t Attr, uint32_t Offset, uintp
     return ExtractArchiveError;
 
   const LocalHeader header = LocalHeader::Decode(bytes);
+  // Sizes the signed 32-bit state cannot hold, the Zip64 marker among them whatever the
+  // extra field says: every such member is refused alike, before anything is made.
+  if (header.CompressedSize > INT32_MAX || header.UncompressedSize > INT32_MAX)
+    return ExtractUnsupported;
   const uint32_t dataStart = Offset + header.DataOffset();  // a 32-bit sum
   const uint32_t packedTime = header.DosDateTime;
   const uint16_t method = header.Method;

@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "archive/decoders.h"
+#include "archive/packdefs.h"
 #include "archive/unzip_paths.h"
 #include "archive/unzip_state.h"
 #include "rtl/Faults.h"
@@ -243,6 +245,72 @@ TEST(ExtractMember, RefusedMembersLeaveAnExistingFileUntouched) {
   }
 }
 
+// Zip64 writers leave the marker 0xFFFFFFFF in a local header's sizes, small members too,
+// and the true sizes in an extra field that this reader does not take; sizes of 2^31 or more
+// do not fit its signed sizes either. Every such member gets the same refusal, before a
+// folder or file is made and before its data is decoded, whatever its method and length.
+TEST(ExtractMember, Zip64SizesAndOffsetsAreRefusedAsUnsupportedBeforeAnythingIsMade) {
+  ScratchFolder scratch;
+  const std::string plain = testsupport::PseudoRandomBytes(6000);  // past one input block
+  const ZipMember deflated =
+      ZipMember::Raw("d", 8, testsupport::FixedCodeLiterals(plain, 1000), plain);
+  const ZipMember stored = ZipMember::Stored("s", "small");
+  // The Zip64 extra field with both true sizes, as the writers put it.
+  auto zip64Extra = [](const ZipMember& m) {
+    std::string extra(20, '\0');
+    testsupport::Poke16(extra, 0, 1);
+    testsupport::Poke16(extra, 2, 16);
+    testsupport::Poke32(extra, 4, m.UncompressedSize);
+    testsupport::Poke32(extra, 12, m.CompressedSize);
+    return extra;
+  };
+  struct Case {
+    const char* what;
+    ZipMember member;
+    uint32_t compressed, uncompressed;  // written into the local header
+    bool centralMarker;                 // the central header's offset is the marker
+  };
+  std::vector<Case> cases;
+  for (const ZipMember& base : {deflated, stored}) {
+    const uint32_t c = base.CompressedSize, u = base.UncompressedSize;
+    ZipMember zip64 = base;
+    zip64.LocalExtra = zip64Extra(base);
+    ZipMember streamed = zip64;
+    streamed.DataDescriptor = Descriptor::WithSignature;
+    cases.push_back({"the marker in the compressed size", zip64, Zip64Marker, u, false});
+    cases.push_back({"the marker in the uncompressed size", zip64, c, Zip64Marker, false});
+    cases.push_back({"the marker in both sizes", zip64, Zip64Marker, Zip64Marker, false});
+    cases.push_back({"the marker in both sizes, a descriptor behind", streamed, Zip64Marker,
+                     Zip64Marker, false});
+    cases.push_back({"a compressed size of 2^31, no Zip64", base, 0x80000000u, u, false});
+    cases.push_back({"an uncompressed size of 2^31, no Zip64", base, c, 0x80000000u, false});
+    cases.push_back({"the central header's offset is the marker", base, c, u, true});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + (c.member.Method == 8 ? ", deflated" : ", stored"));
+    ZipLayout layout;
+    std::string bytes = ZipWriter().Add(c.member).Build(&layout);
+    testsupport::Poke32(bytes, layout.LocalOffsets[0] + 18, c.compressed);
+    testsupport::Poke32(bytes, layout.LocalOffsets[0] + 22, c.uncompressed);
+    scratch.WriteFile("t.zip", bytes);
+    const uint32_t offset = c.centralMarker ? Zip64Marker : layout.LocalOffsets[0];
+    const std::set<std::string> before = Tree();
+    EXPECT_EQ(ExtractMember("t.zip", "new\\out.bin", 0, offset, 0, 0), ExtractUnsupported);
+    EXPECT_EQ(ExtractMember("t.zip", "new\\folder\\", FolderAttribute, offset, 0, 0),
+              ExtractUnsupported);
+    EXPECT_EQ(Tree(), before);
+    // Told the true sizes, the same member unpacks.
+    if (!c.centralMarker) {
+      testsupport::Poke32(bytes, layout.LocalOffsets[0] + 18, c.member.CompressedSize);
+      testsupport::Poke32(bytes, layout.LocalOffsets[0] + 22, c.member.UncompressedSize);
+      scratch.WriteFile("t.zip", bytes);
+      EXPECT_EQ(ExtractMember("t.zip", "new\\out.bin", 0, offset, 0, 0), ExtractOk);
+      EXPECT_EQ(scratch.ReadFile("new\\out.bin"), c.member.Method == 8 ? plain : "small");
+      std::filesystem::remove_all("new");
+    }
+  }
+}
+
 TEST(ExtractMember, SupportedMethodsFollowTheMethodTable) {
   // Stored, shrunk, reduced with its four factors, imploded and deflated: bits 0 to 6 and 8.
   EXPECT_EQ(SupportedMethodMask(), 383u);
@@ -274,9 +342,9 @@ TEST(ExtractMember, BadArchivesAndHeaders) {
   }
   // Hostile sizes in the local header: no crash, no file.
   std::string hostile = good;
-  testsupport::Poke32(hostile, 18, 0x80000000u);  // a negative compressed size
+  testsupport::Poke32(hostile, 18, 0x80000000u);  // negative in signed sizes: refused
   scratch.WriteFile("t.zip", hostile);
-  EXPECT_EQ(ExtractMember("t.zip", "out.bin", 0, 0, 0, 0), ExtractCrcError);
+  EXPECT_EQ(ExtractMember("t.zip", "out.bin", 0, 0, 0, 0), ExtractUnsupported);
   testsupport::Poke32(hostile, 18, 0x7FFFFFFFu);
   scratch.WriteFile("t.zip", hostile);
   EXPECT_EQ(ExtractMember("t.zip", "out.bin", 0, 0, 0, 0), ExtractReadError);
