@@ -2,12 +2,17 @@
 //
 // A tool for tests and benchmarks. Unpacks ARCHIVE into TARGETDIR (ending in "\", relative
 // to the current folder) with ExtractArchive and prints every recorded path, one a line,
-// then "count N". With --results it walks the directory itself and hands every member,
-// folders too, to ExtractMember alone, printing "RESULT<TAB>NAME" per member; a member with a
-// ".." component, against which only ExtractArchive guards, is printed "skipped" instead.
-// Exit status 0 whatever the members' results, 1 when the archive's directory cannot be
-// read (without --results: read whole, as the whole-archive extraction judges it, and then
-// nothing is unpacked) or an exception ends the run, 2 on bad arguments.
+// then "count N", and "failed F" when F of the members did not unpack (the first of them is
+// named on standard error). With --results it walks the directory itself and hands every
+// member, folders too, to ExtractMember alone, printing "RESULT<TAB>NAME" per member; a
+// member with a ".." component, against which only ExtractArchive guards, is printed
+// "skipped" instead. Exit status:
+//   0  every member unpacked (with --results: whatever the members' results);
+//   1  the directory is damaged or cannot be read: it was not read whole. Without --results
+//      nothing is unpacked then; with --results the members listed before the damage are
+//      handed on and printed first. Also when an exception ends the run;
+//   2  bad arguments;
+//   3  without --results: members did not unpack.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -34,25 +39,26 @@ int ExtractWhole(const std::string& archive, const std::string& target) {
   std::vector<std::string> fileNames(members.size() + 1);
   int fileCount = 0;
   std::string currentFile;
-  if (!ExtractArchive(archive, target, fileNames, fileCount, currentFile).DirectoryRead) {
+  const ExtractArchiveResult result =
+      ExtractArchive(archive, target, fileNames, fileCount, currentFile);
+  if (!result.DirectoryRead) {
     std::fprintf(stderr, "archive_extract: the directory of %s is damaged or cannot be read\n",
                  archive.c_str());
     return 1;
   }
   for (int i = 1; i <= fileCount; ++i) std::printf("%s\n", fileNames[i].c_str());
   std::printf("count %d\n", fileCount);
-  return 0;
+  if (result.Failed == 0) return 0;
+  std::printf("failed %d\n", result.Failed);
+  std::fprintf(stderr, "archive_extract: %d of %d members did not unpack, the first: %s\n",
+               result.Failed, result.Members, result.FirstFailed.c_str());
+  return 3;
 }
 
 int ExtractEach(const std::string& archive, const std::string& target) {
   ArchiveMemberList members;
   TZipDirEntry entry;
   int r = OpenZipDirectory(archive.c_str(), entry);
-  if (r != ReaderOk && r != ReaderEnd) {
-    std::fprintf(stderr, "archive_extract: cannot read the directory of %s (%d)\n",
-                 archive.c_str(), r);
-    return 1;
-  }
   for (; r == ReaderOk; r = NextZipEntry(entry))
     members.push_back({entry.MemberName, entry.HeaderOffset});
   CloseZipDirectory(entry);
@@ -67,7 +73,10 @@ int ExtractEach(const std::string& archive, const std::string& target) {
     const int result = ExtractMember(archive.c_str(), full.c_str(), 0, member.HeaderOffset, 0, 0);
     std::printf("%d\t%s\n", result, member.Name.c_str());
   }
-  return 0;
+  if (DirectoryReadWhole(entry)) return 0;
+  std::fprintf(stderr, "archive_extract: the directory of %s is damaged or cannot be read\n",
+               archive.c_str());
+  return 1;
 }
 
 }  // namespace
