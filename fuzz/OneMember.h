@@ -11,7 +11,8 @@
 //   the rest    the member's data
 //
 // The sizes are taken whole; with flag bit 3 a compressed size of 0 leaves them unknown to
-// the reader. The archive is the local header, the data and, with flag bit 3 and bit 0
+// the reader, and a size of 2^31 or more has the member refused as unsupported before any
+// decoder sees it (ExtractOneMember aborts otherwise). The archive is the local header, the data and, with flag bit 3 and bit 0
 // clear, the descriptor (sizes and CRC as declared), and ends there (extraction by offset
 // reads no directory): declared sizes beyond the data make the decoder meet the archive's
 // end, where it must stop.
@@ -70,6 +71,11 @@ inline void Check(rtl::faults::Site) {
 
 }  // namespace output_watch
 
+// Sizes that the reader's signed 32 bits cannot hold.
+inline bool DeclaresSizesPast31Bits(const testsupport::ZipMember& m) {
+  return m.CompressedSize > INT32_MAX || m.UncompressedSize > INT32_MAX;
+}
+
 // Extracts the member, aborting once its output passes bytesPerByte for every byte of the
 // archive from the member's data on. Two input buffers more count as read: when the archive
 // ends the reader serves its last buffer again, which a decoder may take in before it sees
@@ -94,6 +100,7 @@ inline int ExtractOneMember(const WorkFolder& work, const testsupport::ZipMember
   const int r = archive::ExtractMember(zip.c_str(), out.c_str(), 0, 0, 0, 0);
   output_watch::bound = INT64_MAX;
   if (r != archive::ExtractOk && std::filesystem::exists(out)) std::abort();
+  if (DeclaresSizesPast31Bits(m) && r != archive::ExtractUnsupported) std::abort();
   std::filesystem::remove(out);
   return r;
 }

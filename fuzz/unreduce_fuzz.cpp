@@ -17,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const WorkFolder work("vorlek-unreduce-fuzz");
   if (size < kMemberInputHead) return 0;
   const uint16_t method = static_cast<uint16_t>(2 + (data[0] >> 4 & 3));
-  const int r = ExtractOneMember(work, MemberOfInput(method, data, size), 385);
+  const testsupport::ZipMember m = MemberOfInput(method, data, size);
+  const int r = ExtractOneMember(work, m, 385);
+  if (DeclaresSizesPast31Bits(m)) return 0;  // refused before decoding, as checked there
   // The decoder judges nothing: only the CRC and the declared size can fail a member.
   if (r != ExtractOk && r != ExtractCrcError) std::abort();
   return 0;
