@@ -121,23 +121,21 @@ int64_t FindEndRecord(rtl::UntypedFile& file, int64_t size, EndRecord& record) {
   }
 }
 
-// Where the directory whose end record stands at end begins and ends, and how many entries
-// it counts: it ends at the end record, or, where a Zip64 locator stands right before it, at
-// the Zip64 end record that the locator names (Position -1 when none stands there). A
-// locator that cannot be read counts as none: the walk of an archive that defers to one
-// never ends at the end record, so nothing is taken for whole that is not. The directory
-// begins where the end record says, or, where it leaves the marker there, where the Zip64
-// end record says, as long as that is a 32-bit offset; past that it stays at the marker,
-// where no directory is read.
-struct DirectoryEnd {
+// Where the directory of the end record at end begins and ends, and how many entries it
+// counts. It ends at the end record, or, where a Zip64 locator stands right before it, at
+// the Zip64 end record that the locator names (End -1 when none stands there); a locator
+// that cannot be read counts as none, since the walk of an archive that defers to one never
+// ends at the end record. It begins where the end record says, or, where that is the
+// marker, where the Zip64 end record says, if that fits 32 bits (else no directory is read).
+struct DirectoryBounds {
   uint32_t Offset;
-  int64_t Position;
+  int64_t End;
   uint64_t Entries;
   bool Zip64;
 };
 
-DirectoryEnd FindDirectoryEnd(rtl::UntypedFile& file, int64_t end, const EndRecord& record) {
-  DirectoryEnd found{record.DirectoryOffset, end, record.Entries, false};
+DirectoryBounds FindDirectoryBounds(rtl::UntypedFile& file, int64_t end, const EndRecord& record) {
+  DirectoryBounds found{record.DirectoryOffset, end, record.Entries, false};
   const int64_t locatorAt = end - Zip64Locator::Size;
   uint8_t locator[Zip64Locator::Size];
   uint32_t got = 0;
@@ -156,7 +154,7 @@ DirectoryEnd FindDirectoryEnd(rtl::UntypedFile& file, int64_t end, const EndReco
       got != sizeof zip64 || !HasSignature(zip64, Zip64EndSignature))
     return found;
   const Zip64EndRecord zip64End = Zip64EndRecord::Decode(zip64);
-  found.Position = static_cast<int64_t>(at);
+  found.End = static_cast<int64_t>(at);
   found.Entries = zip64End.Entries;
   if (record.DirectoryOffset == Zip64Marker && zip64End.DirectoryOffset <= UINT32_MAX)
     found.Offset = static_cast<uint32_t>(zip64End.DirectoryOffset);
@@ -226,11 +224,11 @@ int OpenZipDirectory(const char* name, TZipDirEntry& entry) {
     file.Close();
     return ReaderOpenFailed;
   }
-  const DirectoryEnd directoryEnd = FindDirectoryEnd(file, end, record);
-  const uint32_t offset = directoryEnd.Offset;
-  entry.DirLength = directoryEnd.Position >= offset ? directoryEnd.Position - offset : -1;
-  entry.DirEntries = directoryEnd.Entries;
-  entry.Zip64End = directoryEnd.Zip64;
+  const DirectoryBounds bounds = FindDirectoryBounds(file, end, record);
+  const uint32_t offset = bounds.Offset;
+  entry.DirLength = bounds.End >= offset ? bounds.End - offset : -1;
+  entry.DirEntries = bounds.Entries;
+  entry.Zip64End = bounds.Zip64;
   if (end < CentralHeader::Size) {
     // No room for a header before it: the walk, over before it begins, stands at the
     // directory's start.

@@ -12,10 +12,10 @@
 //
 // The sizes are taken whole; with flag bit 3 a compressed size of 0 leaves them unknown to
 // the reader, and a size of 2^31 or more has the member refused as unsupported before any
-// decoder sees it (ExtractOneMember aborts otherwise). The archive is the local header, the data and, with flag bit 3 and bit 0
-// clear, the descriptor (sizes and CRC as declared), and ends there (extraction by offset
-// reads no directory): declared sizes beyond the data make the decoder meet the archive's
-// end, where it must stop.
+// decoder sees it (ExtractOneMember aborts otherwise). The archive is the local header, the
+// data and, with flag bit 3 and bit 0 clear, the descriptor (sizes and CRC as declared), and
+// ends there (extraction by offset reads no directory): declared sizes beyond the data make
+// the decoder meet the archive's end, where it must stop.
 //
 // Output is watched while it is written: once a member has written more than its method's
 // bound allows for the archive's bytes from its data on, the process aborts, so runaway

@@ -109,9 +109,13 @@ def check(tool, work):
 
     def clean(keep=()):
         for name in os.listdir(work):
-            if name not in keep:
-                path = os.path.join(work, name)
-                shutil.rmtree(path) if os.path.isdir(path) else os.remove(path)
+            if name in keep:
+                continue
+            path = os.path.join(work, name)
+            if os.path.isdir(path):
+                shutil.rmtree(path)
+            else:
+                os.remove(path)
 
     def expect(what, got, want):
         if got != want:
@@ -223,9 +227,10 @@ def check(tool, work):
     os.makedirs(os.path.join(src, "docs", "img"))
     with open(os.path.join(src, "docs", "img", "logo.bin"), "wb") as f:
         f.write(NOISE[:3000])
+    sources = tree(src)
     archivers = {
         "zipfile": lambda path: write_zipfile(path, [
-            (n, open(os.path.join(src, n), "rb").read() if not n.endswith("/") else b"", False)
+            (n, sources[n] or b"", False)
             for n in ("docs/", "docs/img/", "docs/small.txt", "docs/noise.bin",
                       "docs/img/logo.bin", "top.txt")]),
         "zipfile, folders alone": lambda path: write_zipfile(
@@ -242,7 +247,7 @@ def check(tool, work):
         make(path)
         with zipfile.ZipFile(path) as z:
             order = [i.filename for i in z.infolist()]
-        want = {n: d for n, d in tree(src).items() if n in order}
+        want = {n: d for n, d in sources.items() if n in order}
         if not order[0].endswith("/"):
             failures.append(f"{archiver}: its first member {order[0]} is no folder")
         code, lines, err = tool.run("s.zip", "o\\")
